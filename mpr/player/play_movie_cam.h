@@ -259,6 +259,9 @@ protected:
     virtual UInt32 ProcInIdleCmdExitPbStandby();
     virtual UInt32 ProcInIdleCmdPbStart();
     UInt32 ProcInIdleCmdResumePbStart();
+    UInt32 BeginStart(UInt32 cmdId);
+    UInt32 EndStartIfFailed(UInt32 result);
+    UInt32 ReadyStartedEntry(bool resume, const EntryId& entry, Int64 start);
     UInt32 ProcInIdleCmdPbStop();
     virtual UInt32 ProcInIdleCbMovieDecoderExit();
     UInt32 ProcInIdleCbMovieDecoderEffectClose();

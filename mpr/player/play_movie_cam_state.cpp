@@ -764,70 +764,54 @@ UInt32 PlayMovieCam::PrepareFilters(Int32 regionId) {
     return 0;
 }
 
-UInt32 PlayMovieCam::ProcInIdleCmdPbStart() {
-    pml::Dbg("ProcInIdleCmdPbStart()\r\n");
+// A start's or a resume's requests taken and its filters prepared; 0, or the failure, then
+// answered.
+UInt32 PlayMovieCam::BeginStart(UInt32 cmdId) {
     m_continuousFlag = m_requestContinuousFlag;
     m_nowPbSpeed = m_requestPbSpeed;
     m_pbSpeed = m_requestPbSpeed;
     m_startTime90k = m_requestStartTime90k;
     m_regionId = m_requestRegionId;
     mb_entryValid = false;
-    m_cmdId = kCmdPbStart;
+    m_cmdId = cmdId;
     m_lastFullFrameFlag = true;
     InitErrInfo();
     m_readRetryCount = 0;
-    UInt32 result = PrepareFilters(m_regionId);
+    return EndStartIfFailed(PrepareFilters(m_regionId));
+}
+
+UInt32 PlayMovieCam::EndStartIfFailed(UInt32 result) {
     if (result != 0) {
-        ReserveSendErrCallback(kCmdPbStart, result);
+        ReserveSendErrCallback(m_cmdId, result);
         m_cmdId = kCmdNone;
-        return result;
     }
+    return result;
+}
+
+// The read of the entry readied at the start's speed (from `start`: for a resume 1 adds the
+// resume point's offset); 0, or the failure, then answered.
+UInt32 PlayMovieCam::ReadyStartedEntry(bool resume, const EntryId& entry, Int64 start) {
     m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
     const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
-    result = m_ftCtrl.Ready(false, m_requestEntryId, m_continuousFlag, row.SkipNum, row.codingType, 0, true);
-    if (result != 0) {
-        ReserveSendErrCallback(kCmdPbStart, result);
-        m_cmdId = kCmdNone;
-        return result;
-    }
-    m_startedEntry = m_requestEntryId;
+    const UInt32 result =
+        EndStartIfFailed(m_ftCtrl.Ready(resume, entry, m_continuousFlag, row.SkipNum, row.codingType, start, true));
+    if (result != 0) return result;
+    m_startedEntry = entry;
     changeState(STATE_START, STATE_SUB_WAIT_READY);
     return 0;
 }
 
+UInt32 PlayMovieCam::ProcInIdleCmdPbStart() {
+    pml::Dbg("ProcInIdleCmdPbStart()\r\n");
+    const UInt32 result = BeginStart(kCmdPbStart);
+    return result != 0 ? result : ReadyStartedEntry(false, m_requestEntryId, 0);
+}
 UInt32 PlayMovieCam::ProcInIdleCmdResumePbStart() {
     pml::Dbg("ProcInIdleCmdResumePbStart()\r\n");
-    m_continuousFlag = m_requestContinuousFlag;
-    m_nowPbSpeed = m_requestPbSpeed;
-    m_pbSpeed = m_requestPbSpeed;
-    m_startTime90k = m_requestStartTime90k;
-    m_regionId = m_requestRegionId;
-    mb_entryValid = false;
-    m_cmdId = kCmdResumePbStart;
-    m_lastFullFrameFlag = true;
-    InitErrInfo();
-    m_readRetryCount = 0;
-    const UInt32 result = PrepareFilters(m_regionId);
-    if (result != 0) {
-        ReserveSendErrCallback(kCmdResumePbStart, result);
-        m_cmdId = kCmdNone;
-        return result;
-    }
+    const UInt32 result = BeginStart(kCmdResumePbStart);
+    if (result != 0) return result;
     m_ftCtrl.setResumeInfo(m_resumeInfo);
     EntryId current{};
-    UInt32 step = m_ftCtrl.GetCurrentEntryId(&current);
-    if (step == 0) {
-        m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
-        const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
-        step = m_ftCtrl.Ready(true, current, m_continuousFlag, row.SkipNum, row.codingType,
-                              RequestAddOffsetFlag ? 1 : 0, true);
-    }
-    if (step != 0) {
-        ReserveSendErrCallback(kCmdResumePbStart, step);
-        m_cmdId = kCmdNone;
-        return step;
-    }
-    m_startedEntry = current;
-    changeState(STATE_START, STATE_SUB_WAIT_READY);
-    return 0;
+    const UInt32 step = EndStartIfFailed(m_ftCtrl.GetCurrentEntryId(&current));
+    return step != 0 ? step : ReadyStartedEntry(true, current, RequestAddOffsetFlag ? 1 : 0);
 }
