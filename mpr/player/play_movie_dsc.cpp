@@ -147,193 +147,60 @@ void PlayMovieDsc::ExecPbStop() {
 // ---- START ------------------------------------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInStart() {
+    static constexpr EventRow kWaitReadyRows[] = {{CB_MovieReaderReady, Own(&PlayMovieDsc::ProcInStartDscReaderReady)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {CMD_CancelPbStart, &PlayMovieDsc::HoldCancel},
+        {CMD_CancelResumePbStart, &PlayMovieDsc::HoldCancel},
+        {CB_MovieReaderRun, Own(&PlayMovieDsc::ProcInStartDscReaderRun)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInStartDscDemuxRun)},
+        {IND_DemuxError, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+        {IND_DemuxScramble, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInStart)},
+    };
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderCancel, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_MovieReaderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_DemuxStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_MovieDecoderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInStartDscDecoderEntered)},
+        {CB_MovieDecoderExit, Own(&PlayMovieDsc::ProcInStartDscDecoderExited)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInStartDscDecoderRunReady)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInStartDscWaitEvErrorReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInStartDscDecoderRun)}};
+    // What the running decoder's stream meets; the rest as the camcorder's RUNNING takes it.
+    static constexpr EventRow kRunningRows[] = {
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DecoderError, Own(&PlayMovieDsc::ProcInStartDscDecoderError)},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInStartDscStreamEnd)},
+        {IND_DecoderDisplayed, &PlayMovieDsc::ProcInStartIndDecoderDisplayed},
+    };
     switch (m_stateSub) {
     case STATE_SUB_WAIT_READY:
-        if (m_eventId == CB_MovieReaderReady) {
-            const UInt32 r = ProcInStartCbMovieReaderReady();
-            mb_startRunReadyPending = false;
-            m_startRunReadyCode = 0;
-            return r;
-        }
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    case STATE_SUB_WAIT_RUN: {
-        UInt32 e = 0;
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case CB_MovieReaderRun:
-            e = ConvertErrorCode(m_errCode);
-            if (e != 0) {
-                m_readerRunError = e;
-            } else {
-                m_readErrorFlag = false;
-                mb_existNotYetPlayedEffectPi = true;
-            }
-            callbackFromReaderOkFlag = true;
-            break;
-        case CB_DemuxRun:
-            e = ConvertErrorCode(m_errCode);
-            // A failed demultiplexer run ends the start as a failed reader run does.
-            if (e != 0 && m_readerRunError == 0) m_readerRunError = e;
-            callbackFromDemuxOkFlag = true;
-            break;
-        case IND_MovieReaderReadEnd:
-            pml::Dbg("!!! READ END !!!\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            pml::Err(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case IND_DecoderRunReady:
-            mb_startRunReadyPending = true;
-            m_startRunReadyCode = m_errCode;
-            m_startRunReadyNext = SecondEventWord();
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-        CheckRunDoneInStartForDsc();
-        return e;
-    }
+        return RunStateTable({kWaitReadyRows, {}, false, PlayErr::kIllegalState});
+    case STATE_SUB_WAIT_RUN:
+        return RunStateTable({kWaitRunRows, kStreamReportRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderCancel:
-        case CB_MovieReaderStop:
-            callbackFromReaderOkFlag = true;
-            break;
-        case CB_DemuxStop:
-            callbackFromDemuxOkFlag = true;
-            break;
-        case CB_MovieDecoderStop:
-            callbackFromDecoderOkFlag = true;
-            break;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-        CheckStopDoneInStartForDsc();
-        return 0;
+        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case CB_MovieDecoderEnter: {
-            const UInt32 r = ProcInStartCbMovieDecoderEnter();
-            if (r == 0) mb_decoderEntered = true;
-            return r;
-        }
-        case CB_MovieDecoderExit: {
-            const UInt32 r = ProcInStartCbMovieDecoderExit();
-            mb_decoderEntered = false;
-            return r;
-        }
-        case IND_DecoderRunReady:
-            if (m_cancelFlag != CANCEL_OFF) {
-                ExecInternalStopInStart(PlayErr::kCancelled, false);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInStart(false) != 0) return 0;
-            return ProcInStartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitDecReadyRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            ExecInternalStopInStart(PlayErr::kCancelled, false);
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            ExecRestartOrStopInStart(ConvertErrorCode(m_errCode), false);
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            CheckErrInfoAndExecRestartInStart(false);
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitEvErrorRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case CB_MovieDecoderRun:
-            pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
-            if (m_cancelFlag != CANCEL_OFF) {
-                ExecInternalStopInStart(PlayErr::kCancelled, true);
-                return 0;
-            }
-            ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitDecRunRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            ExecInternalStopInStart(PlayErr::kCancelled, true);
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        case IND_DecoderError:
-            pml::Err("!!! DECODE ERROR !!!\r\n");
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        case IND_DecoderStreamEnd:
-            // The stream ended before its first picture: every filter, the entered decoder
-            // too, stops before the start is answered.
-            pml::Dbg("Stream End\r\n");
-            ExecInternalStopInStart(PlayMovieFtCtrl::IsBackwardSpeed(m_nowPbSpeed) ? PlayErr::kStreamTop
-                                    : m_nowPbSpeed == PAUSE || m_nowPbSpeed == I_PAUSE ? 0
-                                                                                       : PlayErr::kStreamEnd,
-                                    true);
-            return 0;
-        default:
-            return PlayMovieCam::ProcInStart();
-        }
+        return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH:
         return PlayMovieCam::ProcInStart();
     default: {
@@ -348,6 +215,129 @@ UInt32 PlayMovieDsc::ProcInStart() {
     }
 }
 
+// The decoder's waits of a start: a cancel held, the read end passed over, a read error
+// recorded and the demultiplexer's reports taken at once.
+const PlayMovieCam::EventRow PlayMovieDsc::kDscStartWaitRows[6] = {
+    {CMD_CancelPbStart, &PlayMovieDsc::HoldCancel},
+    {CMD_CancelResumePbStart, &PlayMovieDsc::HoldCancel},
+    {IND_MovieReaderReadEnd, &PlayMovieDsc::IgnoreEvent},
+    {IND_MovieReaderError, &PlayMovieDsc::TakeReadError},
+    {IND_DemuxError, &PlayMovieDsc::TakeDemuxReportAtOnce},
+    {IND_DemuxScramble, &PlayMovieDsc::TakeDemuxReportAtOnce},
+};
+
+UInt32 PlayMovieDsc::ProcInStartDscReaderReady() {
+    const UInt32 r = ProcInStartCbMovieReaderReady();
+    mb_startRunReadyPending = false;
+    m_startRunReadyCode = 0;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscReaderRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        m_readerRunError = e;
+    } else {
+        m_readErrorFlag = false;
+        mb_existNotYetPlayedEffectPi = true;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckRunDoneInStartForDsc();
+    return e;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDemuxRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    // A failed demultiplexer run ends the start as a failed reader run does.
+    if (e != 0 && m_readerRunError == 0) m_readerRunError = e;
+    callbackFromDemuxOkFlag = true;
+    CheckRunDoneInStartForDsc();
+    return e;
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInStart() {
+    mb_startRunReadyPending = true;
+    m_startRunReadyCode = m_errCode;
+    m_startRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscStopped() {
+    switch (m_eventId) {
+    case CB_DemuxStop: callbackFromDemuxOkFlag = true; break;
+    case CB_MovieDecoderStop: callbackFromDecoderOkFlag = true; break;
+    default: callbackFromReaderOkFlag = true; break;
+    }
+    CheckStopDoneInStartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderEntered() {
+    const UInt32 r = ProcInStartCbMovieDecoderEnter();
+    if (r == 0) mb_decoderEntered = true;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderExited() {
+    const UInt32 r = ProcInStartCbMovieDecoderExit();
+    mb_decoderEntered = false;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderRunReady() {
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, false);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInStart(false) != 0) return 0;
+    return ProcInStartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+}
+
+// A cancel stops the start, the decoder too once it runs (RUNNING).
+UInt32 PlayMovieDsc::StopDscStartForCancel() {
+    ExecInternalStopInStart(PlayErr::kCancelled, m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscWaitEvErrorReadError() {
+    ExecRestartOrStopInStart(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInStart() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInStart(m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderRun() {
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, true);
+        return 0;
+    }
+    ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
+    CheckErrInfoAndExecRestartInStart(true);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInStart(true);
+    return 0;
+}
+
+// The stream ended before its first picture: every filter, the entered decoder too, stops
+// before the start is answered.
+UInt32 PlayMovieDsc::ProcInStartDscStreamEnd() {
+    pml::Dbg("Stream End\r\n");
+    ExecInternalStopInStart(PlayMovieFtCtrl::IsBackwardSpeed(m_nowPbSpeed) ? PlayErr::kStreamTop
+                            : m_nowPbSpeed == PAUSE || m_nowPbSpeed == I_PAUSE ? 0
+                                                                               : PlayErr::kStreamEnd,
+                            true);
+    return 0;
+}
 void PlayMovieDsc::CheckRunDoneInStartForDsc() {
     if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
     const UInt32 d = m_readerRunError;

@@ -55,6 +55,24 @@ protected:
     UInt32 CheckErrInfoAndExecRestartInRestart(bool stopDecoder);
 
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
+    // A handler of this variant as a row of the machine's tables.
+    static constexpr EventHandler Own(UInt32 (PlayMovieDsc::*run)()) { return static_cast<EventHandler>(run); }
+    static const EventRow kDscStartWaitRows[6];
+    // The events of START's sub-states.
+    UInt32 ProcInStartDscReaderReady();
+    UInt32 ProcInStartDscReaderRun();
+    UInt32 ProcInStartDscDemuxRun();
+    UInt32 HoldDscRunReadyInStart();
+    UInt32 ProcInStartDscStopped();
+    UInt32 ProcInStartDscDecoderEntered();
+    UInt32 ProcInStartDscDecoderExited();
+    UInt32 ProcInStartDscDecoderRunReady();
+    UInt32 StopDscStartForCancel();
+    UInt32 ProcInStartDscWaitEvErrorReadError();
+    UInt32 ActOnDscDemuxReportInStart();
+    UInt32 ProcInStartDscDecoderRun();
+    UInt32 ProcInStartDscDecoderError();
+    UInt32 ProcInStartDscStreamEnd();
     UInt32 ProcInStartCbMovieDecoderEnter();
     UInt32 ProcInStartCbMovieDecoderExit();
     UInt32 AnswerDecoderEnterInStart(UInt32 code);
