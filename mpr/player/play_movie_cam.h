@@ -290,6 +290,7 @@ protected:
     UInt32 ProcInStartCbMovieDecoderRun();
     UInt32 ProcInStartIndDecoderDisplayed();
     UInt32 ProcInStartRunningStreamEnd();
+    UInt32 WarnStreamEndInStart(const char* subStateLine);
     UInt32 ProcInStartRunningDecoderError();
     UInt32 ProcInStartWaitFlushStreamEnd();
     UInt32 ProcInStartWaitFlushDecoderError();
@@ -380,6 +381,8 @@ protected:
     // The events of a stream change's sub-states.
     UInt32 ProcInChangePbSpeedCbStop();
     UInt32 IgnoreStreamReport();
+    // The stream's reports while the filters stop for a stream change: each passed over.
+    static const EventRow kStreamReportsPassedOverRows[6];
     UInt32 ProcInChangePbSpeedCbMovieReaderClear();
     UInt32 ProcInChangePbSpeedIndDecoderRunReady();
     UInt32 ActOnDemuxReportInChangePbSpeed();

@@ -412,12 +412,6 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         {CB_MovieReaderPause, &PlayMovieCam::ProcInChangePbSpeedCbStop},
         {CB_DemuxStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
         {CB_MovieDecoderStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
-        {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreStreamReport},
-        {IND_MovieReaderError, &PlayMovieCam::IgnoreStreamReport},
-        {IND_DemuxError, &PlayMovieCam::IgnoreStreamReport},
-        {IND_DemuxScramble, &PlayMovieCam::IgnoreStreamReport},
-        {IND_DecoderStreamEnd, &PlayMovieCam::IgnoreStreamReport},
-        {IND_DecoderError, &PlayMovieCam::IgnoreStreamReport},
     };
     static constexpr EventRow kWaitClearRows[] = {
         {CB_MovieReaderClear, &PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear},
@@ -452,7 +446,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     // WAIT_CLEAR and WAIT_EV_ERROR; a refusal's result is 0 but in WAIT_STOP and WAIT_RUN.
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
+        return RunStateTable({kWaitStopRows, kStreamReportsPassedOverRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH: {
         UInt32 result = 0;
         if (ProcStreamChangeFlush(SpeedChange(), &result)) return result;
@@ -486,6 +480,15 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedCbStop() {
     TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
     return 0;
 }
+
+const PlayMovieCam::EventRow PlayMovieCam::kStreamReportsPassedOverRows[6] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreStreamReport},
+    {IND_MovieReaderError, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DemuxError, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DemuxScramble, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DecoderStreamEnd, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DecoderError, &PlayMovieCam::IgnoreStreamReport},
+};
 
 // A stream report while the filters stop for the change: printed and left.
 UInt32 PlayMovieCam::IgnoreStreamReport() {

@@ -450,19 +450,24 @@ UInt32 PlayMovieCam::ProcInStartIndDecoderDisplayed() {
 }
 
 UInt32 PlayMovieCam::ProcInStartRunningStreamEnd() {
-    static const char* const kBanner[] = {
+    return WarnStreamEndInStart("****** Sub State : STATE_SUB_RUNNING            ******\r\n");
+}
+
+// A stream's end before the start has shown its first picture, which is rare: warned with
+// the sub-state's line, then taken as the end of the stream.
+UInt32 PlayMovieCam::WarnStreamEndInStart(const char* subStateLine) {
+    const char* const banner[] = {
         "******************************************************\r\n",
         "******               WARNING                    ******\r\n",
         "****** Main State: STATE_START                  ******\r\n",
-        "****** Sub State : STATE_SUB_RUNNING            ******\r\n",
+        subStateLine,
         "****** EVENT     : EVENT_IND_DECODER_STREAM_END ******\r\n",
         "****** This Sequence is Rarely                  ******\r\n",
         "******************************************************\r\n",
     };
-    pml::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
+    pml::Frame(banner, sizeof(banner) / sizeof(banner[0]));
     return ProcInStartEvDecoderStreamEnd();
 }
-
 UInt32 PlayMovieCam::ProcInStartRunningDecoderError() {
     pml::Err("!!! DECODE ERROR !!!\r\n");
     SetErrInfo(kDecoderError, m_errCode, false);
@@ -480,19 +485,8 @@ UInt32 PlayMovieCam::ProcInStartWaitFlush() {
 }
 
 UInt32 PlayMovieCam::ProcInStartWaitFlushStreamEnd() {
-    static const char* const kBanner[] = {
-        "******************************************************\r\n",
-        "******               WARNING                    ******\r\n",
-        "****** Main State: STATE_START                  ******\r\n",
-        "****** Sub State : STATE_SUB_WAIT_FLUSH         ******\r\n",
-        "****** EVENT     : EVENT_IND_DECODER_STREAM_END ******\r\n",
-        "****** This Sequence is Rarely                  ******\r\n",
-        "******************************************************\r\n",
-    };
-    pml::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
-    return ProcInStartEvDecoderStreamEnd();
+    return WarnStreamEndInStart("****** Sub State : STATE_SUB_WAIT_FLUSH         ******\r\n");
 }
-
 UInt32 PlayMovieCam::ProcInStartWaitFlushDecoderError() {
     pml::ErrHex("Error from Decoder [0x", m_errCode);
     SetErrInfo(kDecoderError, m_errCode, false);
