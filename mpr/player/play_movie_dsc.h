@@ -44,6 +44,21 @@ protected:
     // release ends the restart unless it is to be retried.
     UInt32 ProcInRestart() override;
     UInt32 ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
+    // A stream change (the restart, the speed change) as the decoder's run-ready meets it: its
+    // state and trace name, the failure's name, the word its trace gives a RUN request, the
+    // read error's retry or stop after a failure and the end of a request it does not take.
+    struct DscStreamChange {
+        UInt32 state;
+        const char* name;
+        const char* readyName;
+        const char* runWord;
+        void (PlayMovieDsc::*failed)(UInt32 code, bool stopDecoder);
+        void (PlayMovieDsc::*refused)(UInt32 code);
+    };
+    bool TakeStreamChangeRunReady(const DscStreamChange& change, UInt32 code, UInt32 next, UInt32* result);
+    UInt32 RefuseNextCommand(const DscStreamChange& change, UInt32 next);
+    void StopChangeForBadRequest(UInt32 code);
+    void RestartForBadRequest(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderEnter();
     // The decoder's ENTER answered with `code` (the completion's, or the refusal of the
     // command, after which no answer need come).

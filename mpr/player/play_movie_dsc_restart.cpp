@@ -172,33 +172,52 @@ void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     }
 }
 
-UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    const UInt32 e = ConvertErrorCode(code);
-    if (e != 0) {
-        pml::Ng("EvReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+// A stream change's run-ready: after a failure the read error's retry or stop where a read
+// error is recorded, else the wait for the error's event; a RUN request runs the decoder.
+// True where it is handled here, with *result; false leaves the request to the caller.
+bool PlayMovieDsc::TakeStreamChangeRunReady(const DscStreamChange& change, UInt32 code, UInt32 next,
+                                            UInt32* result) {
+    *result = ConvertErrorCode(code);
+    if (*result != 0) {
+        pml::Ng(change.readyName, "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
-            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode, false);
+            (this->*change.failed)(m_indicateErrorCode, false);
         } else {
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
+            ChangeSubState(change.state, STATE_SUB_WAIT_EV_ERROR, change.name);
         }
-        return e;
+        return true;
     }
     pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
     pml::Dbg("next command: ");
-    if (next == kNextRun) {
-        MonLib::PutStr("RUN\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderRunParam();
-        m_ftCtrl.MovieDecoderRun();
-        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
-        return 0;
-    }
-    // The decoder stays entered through a speed change: any other request is a fault.
+    if (next != kNextRun) return false;
+    MonLib::PutStr(change.runWord, PlayerMcmd::DbgMsgFlag);
+    m_ftCtrl.SetDecoderRunParam();
+    m_ftCtrl.MovieDecoderRun();
+    ChangeSubState(change.state, STATE_SUB_WAIT_DEC_RUN, change.name);
+    return true;
+}
+
+// A request the decoder should not make in a stream change: a fault, given to `failed`.
+UInt32 PlayMovieDsc::RefuseNextCommand(const DscStreamChange& change, UInt32 next) {
     pmdr::NextCommandNumber(next);
     pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
-    ExecInternalStopInChangePbSpeed(PlayErr::kDecodeError);
+    (this->*change.refused)(PlayErr::kDecodeError);
     return PlayErr::kDecodeError;
 }
 
+UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
+    static constexpr DscStreamChange kChange{STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed",
+                                             "EvReady from Movie Decoder", "RUN\r\n",
+                                             &PlayMovieDsc::ExecRestartOrStopInChangePbSpeed,
+                                             &PlayMovieDsc::StopChangeForBadRequest};
+    UInt32 result = 0;
+    if (TakeStreamChangeRunReady(kChange, code, next, &result)) return result;
+    // The decoder stays entered through a speed change: any other request is a fault.
+    return RefuseNextCommand(kChange, next);
+}
+
+void PlayMovieDsc::StopChangeForBadRequest(UInt32 code) { ExecInternalStopInChangePbSpeed(code); }
+void PlayMovieDsc::RestartForBadRequest(UInt32 code) { ExecRestartInRestart(code, false); }
 void PlayMovieDsc::ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder) {
     if (code == 0) {
         pmdr::ErOkBanner();
@@ -551,43 +570,22 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
 }
 
 UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    const UInt32 e = ConvertErrorCode(code);
-    if (e != 0) {
-        pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
-        if (m_readErrorFlag) {
-            ExecRestartInRestart(m_indicateErrorCode, false);
-        } else {
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInRestart");
-        }
-        return e;
+    static constexpr DscStreamChange kChange{STATE_RESTART, "ChangeSubStateInRestart",
+                                             "EvEnterReady from Movie Decoder", "Run\r\n",
+                                             &PlayMovieDsc::ExecRestartInRestart, &PlayMovieDsc::RestartForBadRequest};
+    UInt32 result = 0;
+    if (TakeStreamChangeRunReady(kChange, code, next, &result)) return result;
+    if (next != kNextEnter) return RefuseNextCommand(kChange, next);
+    MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
+    m_ftCtrl.SetDecoderEnterParam();
+    pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+    if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
+        // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
+        pml::Ng("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+        return AnswerDecoderEnterInRestart(refused);
     }
-    pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
-    pml::Dbg("next command: ");
-    switch (next) {
-    case kNextEnter:
-        MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderEnterParam();
-        pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
-            // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
-            pml::Ng("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
-            return AnswerDecoderEnterInRestart(refused);
-        }
-        return 0;
-    case kNextRun:
-        MonLib::PutStr("Run\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderRunParam();
-        m_ftCtrl.MovieDecoderRun();
-        ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
-        return 0;
-    default:
-        pmdr::NextCommandNumber(next);
-        pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
-        ExecRestartInRestart(PlayErr::kDecodeError, false);
-        return PlayErr::kDecodeError;
-    }
+    return 0;
 }
-
 UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() { return AnswerDecoderEnterInRestart(m_errCode); }
 
 UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
