@@ -225,6 +225,9 @@ protected:
         UInt32 refused;
     };
     UInt32 RunStateTable(const StateTable& table);
+    // The event's row, or for an event without one `otherwise` (a variant's table over the
+    // machine it refines).
+    UInt32 RunRowsOr(std::span<const EventRow> rows, EventHandler otherwise);
     // The stream's reports while a start or the playback runs: the read end is noted and a
     // read error recorded.
     static const EventRow kStreamReportRows[2];

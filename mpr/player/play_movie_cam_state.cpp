@@ -386,6 +386,12 @@ UInt32 PlayMovieCam::RunStateTable(const StateTable& table) {
     return table.refused;
 }
 
+UInt32 PlayMovieCam::RunRowsOr(std::span<const EventRow> rows, EventHandler otherwise) {
+    for (const EventRow& row : rows)
+        if (row.event == m_eventId && row.run != nullptr) return (this->*row.run)();
+    return (this->*otherwise)();
+}
+
 const PlayMovieCam::EventRow PlayMovieCam::kStreamReportRows[2] = {
     {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
     {IND_MovieReaderError, &PlayMovieCam::TakeReadError},

@@ -39,6 +39,19 @@ protected:
     UInt32 ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     void ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder);
     UInt32 CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    // The events of a stream change's sub-states this variant takes its own way.
+    UInt32 ProcInCamcorderChangeStream();
+    UInt32 ProcInChangePbSpeedDscFlushed();
+    UInt32 ProcInChangePbSpeedDscCleared();
+    UInt32 HoldDscRunReadyInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedDscPauseReleased();
+    UInt32 ProcInChangePbSpeedDscDemuxRun();
+    UInt32 ProcInChangePbSpeedDscRunReady();
+    UInt32 ActOnDscDemuxReportInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedDscReadError();
+    UInt32 ProcInChangePbSpeedDscDecoderRun();
+    UInt32 ProcInChangePbSpeedDscDecoderError();
+    UInt32 ProcInChangePbSpeedDscDisplayFlushed();
     // RESTART: the run-ready's next command decides ENTER or RUN; a stop arriving while the
     // decoder gets ready is held until the run-ready or the ENTER completion. A failed pause
     // release ends the restart unless it is to be retried.

@@ -42,118 +42,145 @@ void PlayMovieDsc::LogDecoderError() { pml::ErrHex("DECODER ERROR [0x", m_errCod
 // ---- speed change by stream change ----------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
-    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscFlushed)}};
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInChangePbSpeedDscCleared)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInChangePbSpeed)},
+        {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInChangePbSpeedDscPauseReleased)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDemuxRun)},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInChangePbSpeedDscRunReady)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun)}};
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDisplayFlushed)},
+    };
+    // What this variant does its own way; every other event as the camcorder's change takes it.
+    constexpr EventHandler camcorder = Own(&PlayMovieDsc::ProcInCamcorderChangeStream);
     switch (m_stateSub) {
     case STATE_SUB_WAIT_FLUSH:
-        if (m_eventId == CB_EtcFlush) {
-            pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return 0;
+        return RunStateTable({kWaitFlushRows, {}, true, 0});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) {
-            mb_speedRunReadyPending = false;
-            m_speedRunReadyCode = 0;
-            m_speedRunReadyNext = 0;
-        }
-        break;
+        return RunRowsOr(kWaitClearRows, camcorder);
     case STATE_SUB_WAIT_RUN:
-        switch (m_eventId) {
-        case IND_DecoderRunReady:
-            mb_speedRunReadyPending = true;
-            m_speedRunReadyCode = m_errCode;
-            m_speedRunReadyNext = SecondEventWord();
-            return 0;
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-            } else {
-                m_readErrorFlag = false;
-                m_statusChangePbSpeed.callbackErrCode = 0;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckRunDoneInChangePbSpeedForDsc();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckRunDoneInChangePbSpeedForDsc();
-            return 0;
-        default:
-            break;
-        }
-        break;
+        return RunRowsOr(kWaitRunRows, camcorder);
     case STATE_SUB_WAIT_DEC_READY:
-        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitDecReadyRows, camcorder);
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
-            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
-            return 0;
-        }
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitEvErrorRows, camcorder);
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) {
-            if (m_errCode != 0) {
-                pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
-                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitDecRunRows, camcorder);
     case STATE_SUB_RUNNING:
-        if (m_eventId == IND_DecoderError) {
-            // The retry count stays: a picture that cannot be decoded is no successful read.
-            pml::Err("!!! DECODE ERROR !!!\r\n");
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kRunningRows, camcorder);
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        if (m_eventId == CB_EtcFlush) {
-            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return 0;
-            AnswerChangePbSpeed(0);
-            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kFlushAfterDisplayRows, camcorder);
     default:
-        break;
+        return ProcInCamcorderChangeStream();
     }
-    return PlayMovieCam::ProcInChangePbSpeedChangeStream();
 }
 
+UInt32 PlayMovieDsc::ProcInCamcorderChangeStream() { return PlayMovieCam::ProcInChangePbSpeedChangeStream(); }
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscFlushed() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    m_ftCtrl.MovieReaderClear();
+    m_ftCtrl.ClearInfoTable();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscCleared() {
+    mb_speedRunReadyPending = false;
+    m_speedRunReadyCode = 0;
+    m_speedRunReadyNext = 0;
+    return ProcInCamcorderChangeStream();
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInChangePbSpeed() {
+    mb_speedRunReadyPending = true;
+    m_speedRunReadyCode = m_errCode;
+    m_speedRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscPauseReleased() {
+    if (m_errCode != 0) {
+        m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+    } else {
+        m_readErrorFlag = false;
+        m_statusChangePbSpeed.callbackErrCode = 0;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckRunDoneInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDemuxRun() {
+    if (m_errCode == 0) {
+        callbackFromDemuxOkFlag = true;
+    } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
+        // A failed demultiplexer run ends the wait as a failed pause release does.
+        m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+        callbackFromDemuxOkFlag = true;
+    }
+    CheckRunDoneInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscRunReady() {
+    return ProcInChangePbSpeedEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+}
+
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun() {
+    if (m_errCode != 0) {
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+// The retry count stays: a picture that cannot be decoded is no successful read.
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDisplayFlushed() {
+    if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return 0;
+    AnswerChangePbSpeed(0);
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+    return 0;
+}
 void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
     if (m_statusChangePbSpeed.callbackErrCode != 0) {
