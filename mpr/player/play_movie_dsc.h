@@ -73,6 +73,20 @@ protected:
     void StopChangeForBadRequest(UInt32 code);
     void RestartForBadRequest(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderEnter();
+    // The events of RESTART's sub-states this variant takes its own way.
+    static const EventRow kDscRestartReportRows[5];
+    UInt32 ProcInCamcorderRestart();
+    UInt32 ProcInRestartDscFlushed();
+    UInt32 ProcInRestartDscCleared();
+    UInt32 ProcInRestartDscPauseReleased();
+    UInt32 ProcInRestartDscDemuxRun();
+    UInt32 HoldDscRunReadyInRestart();
+    UInt32 TakeDscDecoderError();
+    UInt32 ActOnDscDecoderErrorInRestart();
+    UInt32 TakeDscDemuxReportLater();
+    UInt32 ActOnDscDemuxReportInRestart();
+    UInt32 ProcInRestartDscReadError();
+    UInt32 ProcInRestartDscRunReady();
     // The decoder's ENTER answered with `code` (the completion's, or the refusal of the
     // command, after which no answer need come).
     UInt32 AnswerDecoderEnterInRestart(UInt32 code);
@@ -125,7 +139,6 @@ private:
     void CheckPauseReleaseDoneInRestartForDsc();
     UInt32 ProcInRestartCbMovieDecoderRunForDsc();
     UInt32 ProcInRestartCbEtcFlushForDsc();
-    void LogDemuxError();
     void LogDecoderError();
 
     bool mb_decoderEntered = false;

@@ -33,10 +33,6 @@ void ErOkBanner() {
 
 namespace pmdr = play_movie_dsc_restart;
 
-void PlayMovieDsc::LogDemuxError() {
-    pml::Err(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-}
-
 void PlayMovieDsc::LogDecoderError() { pml::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
 
 // ---- speed change by stream change ----------------------------------------------------------
@@ -297,9 +293,6 @@ UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
 UInt32 PlayMovieDsc::ProcInRestart() {
     const UInt32 sub = m_stateSub;
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
-    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
-    bool readEvents = true;  // read end and read error are logged and recorded here
     switch (m_eventId) {
     case CMD_PbStop:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
@@ -338,190 +331,173 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         break;
     }
 
+    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartDscFlushed)}};
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInRestartDscCleared)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInRestartDscPauseReleased)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInRestartDscDemuxRun)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInRestart)},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieDsc::ProcInRestartIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},  // its banner and stream end
+        {IND_DecoderError, Own(&PlayMovieDsc::ActOnDscDecoderErrorInRestart)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartCbEtcFlushForDsc)},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},
+        {IND_DemuxError, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInRestartDscReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DecoderError, nullptr},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc)}};
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderEnter)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInRestartDscRunReady)},
+    };
     switch (sub) {
     case STATE_SUB_WAIT_STOP:
         return PlayMovieCam::ProcInRestart();
     case STATE_SUB_WAIT_FLUSH:
-        if (m_eventId == CB_EtcFlush) {
-            pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
-            return 0;
-        }
-        readEvents = false;
-        break;
+        return RunStateTable({kWaitFlushRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) {
-            if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
-                // A failed clear would leave the wait open: the restart stops instead.
-                pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
-                ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
-                return 0;
-            }
-            m_restartRunReadyNext = kNextRun;
-            return ProcInRestartCbMovieReaderClear();
-        }
-        readEvents = false;
-        break;
+        return RunStateTable({kWaitClearRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_RUN_PAUSEREL:
-        switch (m_eventId) {
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-            } else {
-                m_pauseReleaseError = 0;
-                m_readErrorFlag = false;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckPauseReleaseDoneInRestartForDsc();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_pauseReleaseError == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckPauseReleaseDoneInRestartForDsc();
-            return 0;
-        case IND_DecoderRunReady:
-            mb_restartRunReadyPending = true;
-            m_restartRunReadyCode = m_errCode;
-            m_restartRunReadyNext = SecondEventWord();
-            return 0;
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pml::Dbg("Displayed\r\n");
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return PlayMovieCam::ProcInRestart();  // the camcorder's banner and restart stream end
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInRestart(true);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInRestart(true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            return ProcInRestartCbEtcFlushForDsc();
-        case IND_DecoderStreamEnd:
-            return PlayMovieCam::ProcInRestart();
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
-            ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
-            return 0;
-        }
-        if (demuxIds) {
-            LogDemuxError();
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInRestart(false);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitEvErrorRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRunForDsc();
-        if (m_eventId == IND_DecoderError) {
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        }
-        if (demuxIds) {
-            LogDemuxError();
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        switch (m_eventId) {
-        case CB_MovieDecoderEnter:
-            return ProcInRestartCbMovieDecoderEnter();
-        case IND_DecoderRunReady:
-            if (starting && m_cancelFlag != CANCEL_OFF) {
-                pml::Dbg("Callback Run ( from All Filter )\r\n");
-                pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
-                ExecInternalStopInRestart(PlayErr::kCancelled, false);
-                return 0;
-            }
-            if (mb_heldPbStop) {
-                pml::Dbg("PbStop Cmd Process Start!!\r\n");
-                mb_heldPbStop = false;
-                CancelCommandsForStop();
-                ExecPbStop();
-                changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
-            return ProcInRestartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitDecReadyRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     default:
         return PlayMovieCam::ProcInRestart();  // the unknown sub-state's banner
     }
-    if (readEvents && m_eventId == IND_MovieReaderReadEnd) {
-        pml::Dbg("!!! READ END !!!\r\n");
+}
+
+// The stream's reports in a restart's later sub-states: the read end noted, a read error
+// recorded, the decoder's errors kept for later and the demultiplexer's taken at once, each
+// error printed first.
+const PlayMovieCam::EventRow PlayMovieDsc::kDscRestartReportRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieDsc::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieDsc::TakeReadError},
+    {IND_DecoderError, Own(&PlayMovieDsc::TakeDscDecoderError)},
+    {IND_DemuxError, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+    {IND_DemuxScramble, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+};
+
+UInt32 PlayMovieDsc::ProcInCamcorderRestart() { return PlayMovieCam::ProcInRestart(); }
+
+UInt32 PlayMovieDsc::ProcInRestartDscFlushed() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    m_ftCtrl.MovieReaderClear();
+    m_ftCtrl.ClearInfoTable();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscCleared() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
+        // A failed clear would leave the wait open: the restart stops instead.
+        pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
         return 0;
     }
-    if (readEvents && m_eventId == IND_MovieReaderError && sub != STATE_SUB_WAIT_EV_ERROR) {
-        RecordReadError();
+    m_restartRunReadyNext = kNextRun;
+    return ProcInRestartCbMovieReaderClear();
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscPauseReleased() {
+    if (m_errCode != 0) {
+        m_pauseReleaseError = ConvertErrorCode(m_errCode);
+    } else {
+        m_pauseReleaseError = 0;
+        m_readErrorFlag = false;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckPauseReleaseDoneInRestartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscDemuxRun() {
+    if (m_errCode == 0) {
+        callbackFromDemuxOkFlag = true;
+    } else if (m_pauseReleaseError == 0) {
+        // A failed demultiplexer run ends the wait as a failed pause release does.
+        m_pauseReleaseError = ConvertErrorCode(m_errCode);
+        callbackFromDemuxOkFlag = true;
+    }
+    CheckPauseReleaseDoneInRestartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInRestart() {
+    mb_restartRunReadyPending = true;
+    m_restartRunReadyCode = m_errCode;
+    m_restartRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::TakeDscDecoderError() {
+    LogDecoderError();
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ActOnDscDecoderErrorInRestart() {
+    TakeDscDecoderError();
+    CheckErrInfoAndExecRestartInRestart(true);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::TakeDscDemuxReportLater() {
+    TakeDemuxReport(true, false);
+    return 0;
+}
+
+// The decoder runs in RUNNING: a stop that follows stops it too.
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInRestart() {
+    TakeDemuxReport(true, true);
+    CheckErrInfoAndExecRestartInRestart(m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscRunReady() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        ExecInternalStopInRestart(PlayErr::kCancelled, false);
         return 0;
     }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
+    if (mb_heldPbStop) {
+        pml::Dbg("PbStop Cmd Process Start!!\r\n");
+        mb_heldPbStop = false;
+        CancelCommandsForStop();
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
+    return ProcInRestartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
 }
 
 void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
