@@ -193,7 +193,7 @@ uint32_t ag_load(avi_AVIndexAgent* agent) {
         blockType != kAgentBlockType)
         return AVI_ERR_UNEXPECTED;
     const avi_IndexLoad load{owner, cache, agent->head.contSupport, AVI_HEAD_CONTENT_KINDS, agent, ag_not_one,
-                             ag_category_folder};
+                             ag_category_folder, nullptr, true};
     qmf_AviEntryId root = 0;
     if ((r = avi_index_GetRoot(load, &root)) != 0) return r;
     if ((r = avi_sdk_GetDefaultTimeZone(owner, &agent->values.defaultTzOffset)) != 0) return r;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "avindex/agent/avi_editor.h"
+#include "avindex/agent/avi_index_load.h"
 #include "avindex/port/avi_dsc_mon.h"
 
 namespace {
@@ -490,51 +491,22 @@ uint32_t files_read_categories(avi_AVIndexEditor* editor, qmf_AviEntryId root, u
     return 0;
 }
 
-// The play-list category folders of kinds 1 and 2 under the root's only play-list child.
+// The play-list root as the shared load reads it, with the editor's failures (each logged
+// with its line) and the first play lists' items counted only by the full check.
+void files_play_lists_not_one(void* editor, uint32_t item, uint32_t count) {
+    avi_edit_Param(static_cast<avi_AVIndexEditor*>(editor), item, count);
+}
+uint32_t files_play_lists_unexpected(void* editor, uint32_t line) {
+    return files_unexpected(static_cast<avi_AVIndexEditor*>(editor), line);
+}
+
 uint32_t files_read_play_lists(avi_AVIndexEditor* editor, qmf_AviEntryId root, uint32_t fullCheck) {
-    CS_AviAcsr* owner = editor->head.owner;
-    avi_EntryCache* cache = editor->values.pEntryCache;
-    uint32_t count = 0;
-    uint32_t r = avi_sdk_GetPlayListFolderCount(owner, root, &count);
-    if (r != 0) return r;
-    if (count == 0) return files_unexpected(editor, __LINE__);
-    if (count > 1) return files_not_one(editor, 3, count, __LINE__);
-    qmf_AviEntryId top = 0;
-    if ((r = avi_sdk_GetPlayListFolderList(owner, root, 0, 1, &top)) != 0) return r;
-    uint32_t children = 0;
-    if ((r = avi_sdk_GetPlayListFolderCount(owner, top, &children)) != 0) return r;
-    bool seen[kFilesKinds] = {}, folder[kFilesKinds] = {};
-    for (uint32_t i = 0; i < children; ++i) {
-        qmf_AviEntryId category = 0;
-        uint32_t code = 0;
-        if ((r = avi_sdk_GetPlayListFolderList(owner, top, i, 1, &category)) != 0) return r;
-        if ((r = avi_sdk_GetFolderCategory(owner, category, &code)) != 0) return r;
-        const uint32_t kind = code == 1 ? kFilesM2ps : code == 3 ? kFilesAvchd : kFilesKinds;
-        if (kind == kFilesKinds) continue;
-        if (seen[kind]) return files_unexpected(editor, __LINE__);
-        seen[kind] = true;
-        avi_cache_SetPlaylistCategoryFolder(cache, kind, category);
-        uint32_t lists = 0;
-        if ((r = avi_sdk_GetPlayListFolderCount(owner, category, &lists)) != 0) return r;
-        if (lists == 0) return files_unexpected(editor, __LINE__);
-        avi_cache_SetPlaylistNum(cache, kind, lists);
-        qmf_AviEntryId first = 0;
-        if ((r = avi_sdk_GetPlayListFolderList(owner, category, 0, 1, &first)) != 0) return r;
-        avi_cache_SetPlaylistFolder(cache, kind, first);
-        folder[kind] = first != 0;
-        if (fullCheck != 0) {
-            uint32_t items = 0;
-            if ((r = avi_sdk_GetPlayListItemEntryCount(owner, first, &items)) != 0) return r;
-            avi_cache_SetPlaylistContentNum(cache, kind, items);
-        }
-    }
-    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
-    const uint32_t required[kFilesKinds] = {0, spec->category1PlayLists, spec->category3PlayLists, 0, 0, 0};
-    for (uint32_t kind : {kFilesM2ps, kFilesAvchd}) {
-        if (editor->head.contSupport[kind] == 0) continue;
-        if (!seen[kind] || (required[kind] != 0 && !folder[kind])) return files_unexpected(editor, __LINE__);
-    }
-    return 0;
+    const avi_IndexLoad load{editor->head.owner,       editor->values.pEntryCache, editor->head.contSupport,
+                             AVI_HEAD_CONTENT_KINDS,   editor,                     files_play_lists_not_one,
+                             nullptr,                  files_play_lists_unexpected, fullCheck != 0};
+    const uint32_t r = avi_index_LoadPlayLists(load, root);
+    if (r == AVI_ERR_NOT_ONE) return avi_edit_Fail(editor, kFilesReadStep, r, __LINE__);
+    return r;
 }
 
 // The thumbnail picture file record of the set definition's type, its version, slot size

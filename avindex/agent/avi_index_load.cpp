@@ -14,7 +14,7 @@ constexpr uint32_t kGroupFolderCode = 0x81;  // the AVCHD group folder of the to
 
 // One child of the top folder: a content category folder, the AVCHD group folder (its
 // play-list entries and their mark counts into the cache), or skipped.
-uint32_t load_top_child(const avi_IndexLoad& load, qmf_AviEntryId child) {
+uint32_t load_top_child(const avi_IndexLoad& load, qmf_AviEntryId child, void*) {
     uint32_t code = 0;  // the folder code the folder was made with
     uint32_t r = avi_sdk_GetFolderCategory(load.owner, child, &code);
     if (r != 0) return r;
@@ -41,9 +41,21 @@ uint32_t load_top_child(const avi_IndexLoad& load, qmf_AviEntryId child) {
     return 0;
 }
 
+uint32_t unexpected(const avi_IndexLoad& load, uint32_t line) {
+    return load.unexpected != nullptr ? load.unexpected(load.opener, line) : AVI_ERR_UNEXPECTED;
+}
+
+// What one walk of the play-list root has met, by kind: its category folder, and a first
+// play list in it.
+struct PlayListWalk {
+    bool folder[kAvchd + 1] = {};
+    bool first[kAvchd + 1] = {};
+};
+
 // One play-list category folder of the play-list root: code 1 for M2PS, 3 for AVCHD, with
-// its count of play lists and the first play list's items.
-uint32_t load_play_list_child(const avi_IndexLoad& load, qmf_AviEntryId child) {
+// its count of play lists and the first play list (and its items where the load counts them).
+uint32_t load_play_list_child(const avi_IndexLoad& load, qmf_AviEntryId child, void* walked) {
+    PlayListWalk& walk = *static_cast<PlayListWalk*>(walked);
     CS_AviAcsr* owner = load.owner;
     avi_EntryCache* cache = load.cache;
     uint32_t code = 0;
@@ -51,16 +63,19 @@ uint32_t load_play_list_child(const avi_IndexLoad& load, qmf_AviEntryId child) {
     if (r != 0) return r;
     if (code != 1 && code != 3) return 0;
     const uint32_t kind = code == 1 ? kM2ps : kAvchd;
-    if (avi_cache_GetPlaylistCategoryFolder(cache, kind) != 0) return AVI_ERR_UNEXPECTED;
+    if (walk.folder[kind]) return unexpected(load, __LINE__);
+    walk.folder[kind] = true;
     avi_cache_SetPlaylistCategoryFolder(cache, kind, child);
     uint32_t lists = 0;
     if ((r = avi_sdk_GetPlayListFolderCount(owner, child, &lists)) != 0) return r;
+    if (lists == 0) return unexpected(load, __LINE__);
     avi_cache_SetPlaylistNum(cache, kind, lists);
-    if (lists == 0) return AVI_ERR_UNEXPECTED;
     qmf_AviEntryId first = 0;
-    uint32_t items = 0;
     if ((r = avi_sdk_GetPlayListFolderList(owner, child, 0, 1, &first)) != 0) return r;
     avi_cache_SetPlaylistFolder(cache, kind, first);
+    walk.first[kind] = first != 0;
+    if (!load.countItems) return 0;
+    uint32_t items = 0;
     if ((r = avi_sdk_GetPlayListItemEntryCount(owner, first, &items)) != 0) return r;
     return avi_cache_SetPlaylistContentNum(cache, kind, items);
 }
@@ -72,7 +87,7 @@ bool kept(const avi_IndexLoad& load, uint32_t kind) { return load.support[kind] 
 uint32_t load_one_folder(const avi_IndexLoad& load, qmf_AviEntryId root, uint32_t item,
                          uint32_t (*countOf)(CS_AviAcsr*, qmf_AviEntryId, uint32_t*),
                          uint32_t (*listOf)(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*),
-                         uint32_t (*child)(const avi_IndexLoad&, qmf_AviEntryId)) {
+                         uint32_t (*child)(const avi_IndexLoad&, qmf_AviEntryId, void*), void* walk) {
     uint32_t count = 0;
     uint32_t r = countOf(load.owner, root, &count);
     if (r == 0) r = avi_index_CountIsOne(load, count, item);
@@ -82,7 +97,7 @@ uint32_t load_one_folder(const avi_IndexLoad& load, qmf_AviEntryId root, uint32_
     for (uint32_t i = 0; r == 0 && i < count; ++i) {
         qmf_AviEntryId entry = 0;
         r = listOf(load.owner, folder, i, 1, &entry);
-        if (r == 0) r = child(load, entry);
+        if (r == 0) r = child(load, entry, walk);
     }
     return r;
 }
@@ -90,7 +105,7 @@ uint32_t load_one_folder(const avi_IndexLoad& load, qmf_AviEntryId root, uint32_
 }  // namespace
 
 uint32_t avi_index_CountIsOne(const avi_IndexLoad& load, uint32_t count, uint32_t item) {
-    if (count == 0) return AVI_ERR_UNEXPECTED;
+    if (count == 0) return unexpected(load, __LINE__);
     if (count != 1) {
         load.notOne(load.opener, item, count);
         return AVI_ERR_NOT_ONE;
@@ -109,7 +124,8 @@ uint32_t avi_index_GetRoot(const avi_IndexLoad& load, qmf_AviEntryId* root) {
 }
 
 uint32_t avi_index_LoadTopFolder(const avi_IndexLoad& load, qmf_AviEntryId root) {
-    uint32_t r = load_one_folder(load, root, 2, avi_sdk_GetFolderEntryCount, avi_sdk_GetFolderEntryList, load_top_child);
+    uint32_t r = load_one_folder(load, root, 2, avi_sdk_GetFolderEntryCount, avi_sdk_GetFolderEntryList, load_top_child,
+                                nullptr);
     if (r != 0) return r;
     for (uint32_t kind : {kDcf, kM2ps, kAvchd})
         if (kept(load, kind) && avi_cache_GetCategoryFolder(load.cache, kind) == 0) return AVI_ERR_UNEXPECTED;
@@ -118,16 +134,16 @@ uint32_t avi_index_LoadTopFolder(const avi_IndexLoad& load, qmf_AviEntryId root)
 }
 
 uint32_t avi_index_LoadPlayLists(const avi_IndexLoad& load, qmf_AviEntryId root) {
+    PlayListWalk walk;
     uint32_t r = load_one_folder(load, root, 3, avi_sdk_GetPlayListFolderCount, avi_sdk_GetPlayListFolderList,
-                                 load_play_list_child);
+                                 load_play_list_child, &walk);
     if (r != 0) return r;
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
     const uint32_t wanted[2] = {spec->category1PlayLists, spec->category3PlayLists};
     const uint32_t kinds[2] = {kM2ps, kAvchd};
     for (uint32_t i = 0; i < 2; ++i) {
         if (!kept(load, kinds[i])) continue;
-        if (avi_cache_GetPlaylistCategoryFolder(load.cache, kinds[i]) == 0) return AVI_ERR_UNEXPECTED;
-        if (wanted[i] != 0 && avi_cache_GetPlaylistFolder(load.cache, kinds[i]) == 0) return AVI_ERR_UNEXPECTED;
+        if (!walk.folder[kinds[i]] || (wanted[i] != 0 && !walk.first[kinds[i]])) return unexpected(load, __LINE__);
     }
     return 0;
 }

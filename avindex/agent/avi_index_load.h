@@ -2,7 +2,8 @@
 // repairer's open both read it: the top folder under the root entry with its content category
 // folders and AVCHD group folder, and the play-list root with its category folders and their
 // first play lists, each checked against the contents the medium keeps. What an opener does
-// with a content category folder, and where it logs a count that is not one, is its own.
+// with a content category folder, where it logs a count that is not one or a shape it did not
+// expect, and whether it counts the first play lists' items, is its own.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,15 @@ struct avi_IndexLoad {
     void (*notOne)(void* opener, uint32_t item, uint32_t count);
     // A content category folder of one of the kinds, once the cache holds it as the kind's.
     uint32_t (*categoryFolder)(void* opener, uint32_t kind, qmf_AviEntryId folder);
+    // The code of a shape the load did not expect (a missing or second folder, a category
+    // folder without play lists), given the loader's line; null: AVI_ERR_UNEXPECTED as it is.
+    uint32_t (*unexpected)(void* opener, uint32_t line);
+    // Whether the first play list's items of each play-list category folder are counted into
+    // the cache (a read without its full check leaves them).
+    bool countItems;
 };
 
-// 0 for a count of 1; AVI_ERR_UNEXPECTED for none; AVI_ERR_NOT_ONE, logged as item, for more.
+// 0 for a count of 1; unexpected for none; AVI_ERR_NOT_ONE, logged as item, for more.
 uint32_t avi_index_CountIsOne(const avi_IndexLoad& load, uint32_t count, uint32_t item);
 // The root entry, which is entry 1 (another is logged as item 1).
 uint32_t avi_index_GetRoot(const avi_IndexLoad& load, qmf_AviEntryId* root);

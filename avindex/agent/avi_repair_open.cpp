@@ -135,7 +135,8 @@ uint32_t load_structure(avi_AVIndexRepairer* repairer) {
     if (blockSize != spec->indexCreationValue) return AVI_ERR_UNEXPECTED;
     if ((r = avi_sdk_GetPropBlockTableCount(owner, &tables)) != 0) return r;
     if (tables != spec->propHeaderCheckValue) return AVI_ERR_UNEXPECTED;
-    const avi_IndexLoad load{owner, cache, repairer->contentSupport, kLoadedKinds, repairer, not_one, category_folder};
+    const avi_IndexLoad load{owner, cache, repairer->contentSupport, kLoadedKinds, repairer, not_one, category_folder,
+                              nullptr, true};
     qmf_AviEntryId root = 0;
     if ((r = avi_index_GetRoot(load, &root)) != 0) return r;
     if ((r = avi_sdk_GetDefaultTimeZone(owner, &repairer->defaultTimeZone)) != 0) return r;

@@ -7,6 +7,8 @@
 // reaches it, so the good pictures before it are shown.
 #pragma once
 
+#include <span>
+
 #include "mpr/player/play_media.h"
 #include "mpr/player/play_movie_ft_ctrl.h"
 
@@ -204,6 +206,53 @@ public:
     bool DecodeErrorAtDemux() const { return mb_decoderReachedError; }
 
 protected:
+    // ---- the state tables ------------------------------------------------------------------
+    // A state's table (a sub-state's where the state has them): what each event it takes does,
+    // the first row of the event running. An event without a row gets the machine's defaults,
+    // in order: the rows the state shares with its neighbours (`shared`), the play-etc
+    // manager's side events where the state takes them, and last the refusal (IllegalSequence)
+    // with `refused` as the result. A row without a handler refuses an event the shared rows
+    // would take, so that a table lists only where it differs.
+    using EventHandler = UInt32 (PlayMovieCam::*)();
+    struct EventRow {
+        UInt32 event;
+        EventHandler run;  // null: refused
+    };
+    struct StateTable {
+        std::span<const EventRow> rows;
+        std::span<const EventRow> shared;
+        bool sideEvents;
+        UInt32 refused;
+    };
+    UInt32 RunStateTable(const StateTable& table);
+    // The event's row, or for an event without one `otherwise` (a variant's table over the
+    // machine it refines).
+    UInt32 RunRowsOr(std::span<const EventRow> rows, EventHandler otherwise);
+    // The stream's reports while a start or the playback runs: the read end is noted and a
+    // read error recorded.
+    static const EventRow kStreamReportRows[2];
+    // The same with the demultiplexer's error or scramble taken as error information at once
+    // (SetErrInfo's immediate), or with the decoder's and the demultiplexer's errors kept for
+    // later (while a display's flush is awaited).
+    static const EventRow kReportsTakenAtOnceRows[4];
+    static const EventRow kReportsTakenLaterRows[5];
+    // What the running sub-states of START share: the stream's reports, a cancel that stops
+    // the start, and a demultiplexer error that restarts it or stops.
+    static const EventRow kStartRunningRows[6];
+    UInt32 NoteReadEnd();
+    UInt32 IgnoreEvent();  // taken, nothing to do: 0
+    UInt32 TakeReadError();
+    UInt32 HoldCancel();
+    UInt32 StopStartForCancel();
+    // The demultiplexer's error or scramble report as error information; `logged` prints it
+    // first, `immediate` as SetErrInfo takes it.
+    void TakeDemuxReport(bool logged, bool immediate);
+    UInt32 TakeDemuxReportAtOnce();
+    UInt32 TakeLoggedDemuxReportInStart();
+    UInt32 ActOnDemuxReportInStart();
+    UInt32 ActOnLoggedDemuxReportInStart();
+    UInt32 TakeDemuxReportLater();
+
     // ---- state handlers --------------------------------------------------------------------
     virtual UInt32 ProcInInit();
     virtual UInt32 ProcInInitCmdEnterPbStandby();
@@ -213,6 +262,9 @@ protected:
     virtual UInt32 ProcInIdleCmdExitPbStandby();
     virtual UInt32 ProcInIdleCmdPbStart();
     UInt32 ProcInIdleCmdResumePbStart();
+    UInt32 BeginStart(UInt32 cmdId);
+    UInt32 EndStartIfFailed(UInt32 result);
+    UInt32 ReadyStartedEntry(bool resume, const EntryId& entry, Int64 start);
     UInt32 ProcInIdleCmdPbStop();
     virtual UInt32 ProcInIdleCbMovieDecoderExit();
     UInt32 ProcInIdleCbMovieDecoderEffectClose();
@@ -228,6 +280,24 @@ protected:
     UInt32 ProcInStartWaitDecReady();
     UInt32 ProcInStartWaitDecRun();
     UInt32 ProcInStartWaitEvError();
+    // The events of START's sub-states.
+    UInt32 ProcInStartCbMovieDecoderEffectClose();
+    UInt32 ProcInStartCbMovieDecoderEffectBreak();
+    UInt32 ProcInStartCbMovieDecoderEffectOpened();
+    UInt32 ProcInStartCbMovieDecoderEffectRestart();
+    UInt32 ProcInStartCbMovieReaderRun();
+    UInt32 ProcInStartCbDemuxRun();
+    UInt32 HoldRunReadyInStart();
+    UInt32 ProcInStartIndDecoderRunReady();
+    UInt32 ProcInStartWaitEvErrorReadError();
+    UInt32 ProcInStartCbMovieDecoderRun();
+    UInt32 ProcInStartIndDecoderDisplayed();
+    UInt32 ProcInStartRunningStreamEnd();
+    UInt32 WarnStreamEndInStart(const char* subStateLine);
+    UInt32 ProcInStartRunningDecoderError();
+    UInt32 ProcInStartWaitFlushStreamEnd();
+    UInt32 ProcInStartWaitFlushDecoderError();
+    UInt32 ProcInStartCbEtcFlush();
     UInt32 ProcInStartCbMovieReaderReady();
     UInt32 ProcInStartEvDecoderRunReady(UInt32 code);
     UInt32 ProcInStartEvDecoderStreamEnd();
@@ -265,6 +335,12 @@ protected:
     // PLAY-RUNNING, STOP and INTERNAL-STOP.
     UInt32 ProcInPlayRunning();
     UInt32 ProcInPlayRunningCmdPbStop();
+    static const EventRow kPlayRunningReportRows[5];
+    UInt32 TakeStreamErrorInPlayRunning();
+    UInt32 ActOnStreamErrorInPlayRunning();
+    UInt32 ProcInPlayRunningCbEditDivideInfo();
+    UInt32 ProcInPlayRunningEarlyStreamEnd();
+    UInt32 ProcInPlayRunningCmdGetEditDivideInfo();
     UInt32 ProcInPlayRunningEvDecoderStreamEnd();
     UInt32 CheckErrInfoAndExecRestartcInPlayRunning();
     UInt32 ProcInStop();
@@ -305,6 +381,20 @@ protected:
     void CheckRunDoneInChangePbSpeed();
     UInt32 ProcInChangePbSpeedEvDecoderRunReady(UInt32 code);
     UInt32 ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
+    // The events of a stream change's sub-states.
+    UInt32 ProcInChangePbSpeedCbStop();
+    UInt32 IgnoreStreamReport();
+    // The stream's reports while the filters stop for a stream change: each passed over.
+    static const EventRow kStreamReportsPassedOverRows[6];
+    UInt32 ProcInChangePbSpeedCbMovieReaderClear();
+    UInt32 ProcInChangePbSpeedIndDecoderRunReady();
+    UInt32 ActOnDemuxReportInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedWaitEvErrorReadError();
+    UInt32 ProcInChangePbSpeedCbMovieDecoderRun();
+    UInt32 ProcInChangePbSpeedIndDecoderDisplayed();
+    UInt32 ProcInChangePbSpeedRunningDecoderError();
+    UInt32 ProcInChangePbSpeedCbEtcFlush();
+    UInt32 HoldStreamEndInChangePbSpeed();
     void ClearWaitingRequests();
     void ExecRestartInChangePbSpeed(UInt32 code, UInt32 type);
     void ExecRestartOrStopInChangePbSpeed(UInt32 code);
@@ -320,6 +410,20 @@ protected:
     void TakePauseOrStopAnswer(UInt32 state, const char* changeName);
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
+    // The events of RESTART's sub-states.
+    UInt32 ProcInRestartCbMovieReaderPause();
+    UInt32 ProcInRestartCbStop();
+    UInt32 NoteEtcFlush();
+    UInt32 TakeDecoderErrorInRestart();
+    UInt32 ActOnDecoderErrorInRestart();
+    UInt32 TakeLateDecoderError();
+    UInt32 ActOnDemuxReportInRestart();
+    UInt32 ActOnQuietDemuxReportInRestart();
+    // RESTART's waits for the decoder's run-ready and for the error after a failed one.
+    static const EventRow kRestartDecoderWaitRows[4];
+    UInt32 ProcInRestartIndDecoderRunReady();
+    UInt32 ProcInRestartWaitEvErrorReadError();
+    UInt32 ProcInRestartIndDecoderDisplayed();
     void CheckPauseReleaseDoneInRestart();
     // A change of the stream that stops the filters, flushes, clears the reader and runs them
     // again (the restart, the play-speed change): its state, its trace name, its stop after a
@@ -328,7 +432,7 @@ protected:
         UInt32 state;
         const char* name;
         void (PlayMovieCam::*stop)(UInt32 code);
-        void (*closeNg)(const char* what, UInt32 eventId, UInt32 errCode);  // null: not traced
+        bool traceCloseNg;  // a failed effect close traced
         UInt32* runError;  // the first failure of the pause release and the demultiplexer's run
         bool* runReadyPending;
         UInt32* runReadyCode;

@@ -5,53 +5,21 @@
 #include <cstring>
 
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_movie_cam_restart {
 
-constexpr const char* kRestartHead = "[PlayMovieCam] : ";
 constexpr Int64 kTwoSeconds = 180000;
-
-void RestartDbg(const char* text) {
-    MonLib::PutStr(kRestartHead, PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void RestartErr(const char* text) {
-    MonLib::PutStr(kRestartHead, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
-
-void RestartErrHex(const char* text, UInt32 code) {
-    RestartErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
-}
-
-void RestartCheck(const char* what, UInt32 eventId, UInt32 errCode) {
-    const bool ok = errCode == 0;
-    const bool on = ok ? PlayerMcmd::DbgMsgFlag : PlayerMcmd::ErrMsgFlag;
-    MonLib::PutStr(kRestartHead, on);
-    MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
-    MonLib::PutStr(what, on);
-    if (ok) {
-        MonLib::PutStr(" )\r\n", on);
-        return;
-    }
-    MonLib::PutStr(" ) : m_eventId[0x", on);
-    MonLib::PutHex(8, eventId, on);
-    MonLib::PutStr("] : m_errCode[0x", on);
-    MonLib::PutHex(8, errCode, on);
-    MonLib::PutStr("]\r\n", on);
-}
 
 }  // namespace play_movie_cam_restart
 
 namespace pmre = play_movie_cam_restart;
+namespace pml = play_movie_log;
 
 void PlayMovieCam::InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry) {
-    pmre::RestartDbg("InitRestart()\r\n");
+    pml::Dbg("InitRestart()\r\n");
     restartType = type;
     mb_heldPbStop = heldPbStop;
     mb_heldChangePbSpeed = heldChangePbSpeed;
@@ -61,14 +29,14 @@ void PlayMovieCam::InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSp
 }
 
 UInt32 PlayMovieCam::ProcInPlayRunningCmdChangePbPosition() {
-    pmre::RestartDbg("ProcInPlayRunningCmdChangePbPosition()\r\n");
+    pml::Dbg("ProcInPlayRunningCmdChangePbPosition()\r\n");
     m_cmdId = kCmdChangePbPosition;
     m_nowPbSpeed = m_requestPbSpeed;
     m_pbSpeed = m_requestPbSpeed;
     m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
     std::memcpy(m_accessPath, m_requestAccessPath, sizeof(m_accessPath));
     m_startTime90k = m_requestStartTime90k;
-    pmre::RestartDbg("Restart : Specified EntryID(or AccessPath)\r\n");
+    pml::Dbg("Restart : Specified EntryID(or AccessPath)\r\n");
     SetStopFlags(false, false, false);
     m_ftCtrl.MovieReaderPause();
     m_ftCtrl.DemuxStop();
@@ -123,30 +91,30 @@ bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
     switch (m_eventId) {
     case CMD_PbStop:
         if (acting) {
-            pmre::RestartDbg("PbStop Cmd Received & Process Start!!\r\n");
+            pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
             StopInRestart();
         } else {
-            pmre::RestartDbg("PbStop Cmd Received!!\r\n");
+            pml::Dbg("PbStop Cmd Received!!\r\n");
             mb_heldPbStop = true;
         }
         return true;
     case CMD_ChangePbSpeed:
-        pmre::RestartDbg("ChangePbSpeed Cmd Received!!\r\n");
+        pml::Dbg("ChangePbSpeed Cmd Received!!\r\n");
         mb_heldChangePbSpeed = true;
         return true;
     case CMD_ChangePbPosition:
-        pmre::RestartDbg("ChangePbPosition Cmd Received!!\r\n");
+        pml::Dbg("ChangePbPosition Cmd Received!!\r\n");
         mb_heldChangePbPosition = true;
         return true;
     case CMD_CancelChangePbSpeed:
-        pmre::RestartDbg("CancelChangePbSpeed Cmd Received!!\r\n");
+        pml::Dbg("CancelChangePbSpeed Cmd Received!!\r\n");
         if (mb_heldChangePbSpeed) {
             mb_heldChangePbSpeed = false;
             ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
         }
         return true;
     case CMD_CancelChangePbPosition:
-        pmre::RestartDbg("CancelChangePbPosition Cmd Received!!\r\n");
+        pml::Dbg("CancelChangePbPosition Cmd Received!!\r\n");
         if (mb_heldChangePbPosition) {
             mb_heldChangePbPosition = false;
             ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
@@ -155,7 +123,7 @@ bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
     case CMD_CancelPbStart:
     case CMD_CancelResumePbStart:
         if (!acting || m_stateSub == STATE_SUB_WAIT_FLUSH_AFT_DISP) return false;
-        pmre::RestartDbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
         CancelInRestart();
         return true;
     default:
@@ -166,15 +134,15 @@ bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
 void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
     switch (m_eventId) {
     case CB_MovieReaderPause:
-        pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
+        pml::Check("PAUSE from Movie Reader", m_eventId, m_errCode);
         callbackFromReaderOkFlag = true;
         break;
     case CB_DemuxStop:
-        pmre::RestartCheck("STOP from Movie Demux", m_eventId, m_errCode);
+        pml::Check("STOP from Movie Demux", m_eventId, m_errCode);
         callbackFromDemuxOkFlag = true;
         break;
     case CB_MovieDecoderStop:
-        pmre::RestartCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+        pml::Check("STOP from Movie Decoder", m_eventId, m_errCode);
         callbackFromDecoderOkFlag = true;
         break;
     default:
@@ -182,7 +150,7 @@ void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
     }
     if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag || !callbackFromDecoderOkFlag) return;
     SetStopFlags(false, false, false);
-    pmre::RestartDbg("Filters Stop/Pause Complete\r\n");
+    pml::Dbg("Filters Stop/Pause Complete\r\n");
     m_ftCtrl.FlushMoviePlayEtc();
     ChangeSubState(state, STATE_SUB_WAIT_FLUSH, changeName);
 }
@@ -190,150 +158,140 @@ void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
 UInt32 PlayMovieCam::ProcInRestart() {
     UInt32 result = 0;
     if (ProcInRestartCommand(&result)) return result;
-    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderPause, &PlayMovieCam::ProcInRestartCbMovieReaderPause},
+        {CB_DemuxStop, &PlayMovieCam::ProcInRestartCbStop},
+        {CB_MovieDecoderStop, &PlayMovieCam::ProcInRestartCbStop},
+        {CB_EtcFlush, &PlayMovieCam::NoteEtcFlush},
+    };
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, &PlayMovieCam::ProcInRestartCbMovieReaderClear}};
+    static constexpr EventRow kWaitRunRows[] = {{IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart}};
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, &PlayMovieCam::ProcInRestartIndDecoderRunReady},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, &PlayMovieCam::ProcInRestartWaitEvErrorReadError},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {
+        {CB_MovieDecoderRun, &PlayMovieCam::ProcInRestartCbMovieDecoderRun},
+        {IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieCam::ProcInRestartIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ActOnDecoderErrorInRestart},
+        {IND_DemuxError, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, &PlayMovieCam::ProcInRestartCbEtcFlush},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
+    };
+    // Read end and read errors in every sub-state but WAIT_STOP and WAIT_CLEAR, then the side
+    // events.
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderPause:
-            if (m_errCode != 0) {
-                // A failed pause would leave the wait open: the restart stops instead.
-                pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
-                ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
-                return 0;
-            }
-            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
-            return 0;
-        case CB_DemuxStop:
-        case CB_MovieDecoderStop:
-            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
-            return 0;
-        case CB_EtcFlush:
-            pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-    case STATE_SUB_WAIT_FLUSH: {
-        UInt32 result = 0;
+        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
+    case STATE_SUB_WAIT_FLUSH:
         if (ProcStreamChangeFlush(RestartChange(), &result)) return result;
-        break;
-    }
+        return RunStateTable({{}, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) return ProcInRestartCbMovieReaderClear();
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+        return RunStateTable({kWaitClearRows, {}, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_RUN_PAUSEREL:
         if (ProcStreamChangeRun(RestartChange())) return 0;
-        switch (m_eventId) {
-        case IND_DecoderError:
-            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
+        return RunStateTable({kWaitDecReadyRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_DecoderRunReady && m_stateSub == STATE_SUB_WAIT_DEC_READY)
-            return ProcInRestartEvDecoderRunReady(m_errCode);
-        if (m_eventId == IND_MovieReaderError && m_stateSub == STATE_SUB_WAIT_EV_ERROR) {
-            pmre::RestartErr("!!! READ ERROR !!!   ErrorCode: 0x");
-            MonLib::PutHex(8, m_errCode, PlayerMcmd::ErrMsgFlag);
-            MonLib::PutStr("\r\n", PlayerMcmd::ErrMsgFlag);
-            ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        if (errorIds) {
-            pmre::RestartErr(m_eventId == IND_DemuxError ? "Demux Error\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInRestart();
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitEvErrorRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRun();
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        if (m_eventId == IND_DecoderError) {
-            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pmre::RestartDbg("Displayed\r\n");
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return ProcInRestartEvDecoderStreamEnd();
-        case IND_DecoderError:
-            pmre::RestartErrHex("DECODER ERROR [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInRestart();
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInRestart();
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            return ProcInRestartCbEtcFlush();
-        case IND_DecoderStreamEnd:
-            return ProcInRestartEvDecoderStreamEnd();
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
     default:
         PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
         return 0;
     }
-    // Read end and read errors in every sub-state but WAIT_CLEAR, then the side events.
-    if (m_eventId == IND_MovieReaderReadEnd) {
-        pmre::RestartDbg("!!! READ END !!!\r\n");
+}
+
+const PlayMovieCam::EventRow PlayMovieCam::kRestartDecoderWaitRows[4] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInRestart},
+    {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInRestart},
+};
+
+UInt32 PlayMovieCam::ProcInRestartCbMovieReaderPause() {
+    if (m_errCode != 0) {
+        // A failed pause would leave the wait open: the restart stops instead.
+        pml::Check("PAUSE from Movie Reader", m_eventId, m_errCode);
+        ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
         return 0;
     }
-    if (m_eventId == IND_MovieReaderError) {
-        RecordReadError();
-        return 0;
-    }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
+    return ProcInRestartCbStop();
+}
+
+UInt32 PlayMovieCam::ProcInRestartCbStop() {
+    TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
+    return 0;
+}
+
+UInt32 PlayMovieCam::NoteEtcFlush() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeDecoderErrorInRestart() {
+    pml::ErrHex("DECODER ERROR [0x", m_errCode);
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnDecoderErrorInRestart() {
+    TakeDecoderErrorInRestart();
+    CheckErrInfoAndExecRestartInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeLateDecoderError() {
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnDemuxReportInRestart() {
+    pml::Err(m_eventId == IND_DemuxError ? "Demux Error\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+    return ActOnQuietDemuxReportInRestart();
+}
+
+UInt32 PlayMovieCam::ActOnQuietDemuxReportInRestart() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartIndDecoderRunReady() { return ProcInRestartEvDecoderRunReady(m_errCode); }
+
+UInt32 PlayMovieCam::ProcInRestartWaitEvErrorReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartOrStopInRestart(ConvertErrorCode(m_errCode));
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartIndDecoderDisplayed() {
+    pml::Dbg("Displayed\r\n");
+    m_readRetryCount = 0;
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
+    return 0;
 }
 
 PlayMovieCam::StreamChange PlayMovieCam::RestartChange() {
     return StreamChange{STATE_RESTART,
                         "ChangeSubStateInRestart",
                         &PlayMovieCam::ExecInternalStopInRestart,
-                        pmre::RestartCheck,
+                        true,
                         &m_pauseReleaseError,
                         &mb_restartRunReadyPending,
                         &m_restartRunReadyCode,
@@ -361,8 +319,8 @@ bool PlayMovieCam::ProcStreamChangeFlush(const StreamChange& change, UInt32* res
             // So does an open the codec refuses.
             e = m_ftCtrl.SetEffectParam();
             if (e == 0) return true;
-        } else if (change.closeNg != nullptr) {
-            change.closeNg("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+        } else if (change.traceCloseNg) {
+            pml::Check("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
         }
         (this->*change.stop)(e);
         *result = e;
@@ -426,8 +384,8 @@ UInt32 PlayMovieCam::SetReadOf(const EntryId& entry, Int64 start) {
 UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
-        pmre::RestartDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback CLEAR ( from Movie Reader )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
         mb_reportAfterStop = true;
@@ -437,8 +395,8 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
         return 0;
     }
     if (mb_heldPbStop) {
-        pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
-        pmre::RestartDbg("PbStop Process Start!!\r\n");
+        pml::Dbg("Callback CLEAR ( from Movie Reader )\r\n");
+        pml::Dbg("PbStop Process Start!!\r\n");
         CancelCommandsForStop();
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
@@ -448,11 +406,11 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
     }
     if (m_errCode != 0) {
         // A failed clear would leave the wait open: the restart stops instead.
-        pmre::RestartCheck("CLEAR from Movie Reader", m_eventId, m_errCode);
+        pml::Check("CLEAR from Movie Reader", m_eventId, m_errCode);
         ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
         return 0;
     }
-    pmre::RestartDbg("check OK ( CLEAR from Movie Reader )\r\n");
+    pml::Dbg("check OK ( CLEAR from Movie Reader )\r\n");
     ResetErrInfo();
     m_ftCtrl.InitDecoderTable();
     m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
@@ -460,7 +418,7 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
     UInt32 r = 0;
     switch (restartType) {
     case 6:
-        pmre::RestartDbg("RESULT_RESTART_RETRY\r\n");
+        pml::Dbg("RESULT_RESTART_RETRY\r\n");
         m_restartOffset += 2;
         r = m_ftCtrl.GetCurrentEntryId(&m_restartEntry);
         if (m_cmdId == kCmdChangePbPosition && m_startTime90k != 0 && m_startTime90k != -1) {
@@ -480,11 +438,11 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
     case 9: {
         m_restartOffset = 0;
         if (!m_continuousFlag) {
-            pmre::RestartDbg("!!! RESTART END: Can not Skip Chapter For One Chapter Play !!!\r\n");
+            pml::Dbg("!!! RESTART END: Can not Skip Chapter For One Chapter Play !!!\r\n");
             EndRestart();
             return 0;
         }
-        pmre::RestartDbg(restartType == 7 ? "RESULT_RESTART_CHANGE_ENTRY\r\n" : "RESULT_RESTART_NEXT_ENTRY\r\n");
+        pml::Dbg(restartType == 7 ? "RESULT_RESTART_CHANGE_ENTRY\r\n" : "RESULT_RESTART_NEXT_ENTRY\r\n");
         const EntryId from = restartType == 9 ? m_restartEntry : (mb_entryValid ? m_currentEntry : m_specifiedEntry);
         const bool backward = IsBackwardPlay();
         EntryId next{};
@@ -509,7 +467,7 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
         break;
     }
     case 8: {
-        pmre::RestartDbg("RESULT_RESTART_SPECIFIED_ENTRY\r\n");
+        pml::Dbg("RESULT_RESTART_SPECIFIED_ENTRY\r\n");
         m_restartOffset = 0;
         Int64 start = 0;
         if (m_cmdId != kCmdChangePbPosition) {
@@ -521,7 +479,7 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
         break;
     }
     default:
-        pmre::RestartErr("****** restartType is Illegal Value             ******\r\n");
+        pml::Err("****** restartType is Illegal Value             ******\r\n");
         r = 1;
         break;
     }
@@ -553,7 +511,7 @@ void PlayMovieCam::AnswerHeldChanges(UInt32 reported, UInt32 result) {
 }
 
 void PlayMovieCam::EndRestart() {
-    pmre::RestartDbg("!!! RESTART END: END or TOP ENTRY!!!\r\n");
+    pml::Dbg("!!! RESTART END: END or TOP ENTRY!!!\r\n");
     const UInt32 c = m_indicateErrorCode;
     UInt32 reported = c;
     UInt32 sub = STATE_SUB_STOP_ERROR;
@@ -605,47 +563,47 @@ void PlayMovieCam::CheckPauseReleaseDoneInRestart() {
     m_nowPbSpeed = m_pbSpeed;
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
-        pmre::RestartDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         CancelInRestart();
         return;
     }
     if (mb_heldPbStop) {
-        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
-        pmre::RestartDbg("PbStop Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("PbStop Process Start!!\r\n");
         StopInRestart();
         return;
     }
     const UInt32 p = m_pauseReleaseError;
     if (p == PlayErr::kFileNotPlayable || p == PlayErr::kEntryNotFound) {
-        pmre::RestartDbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
+        pml::Dbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
                                                         : "PauseRelease NG: ER_CONTENT_NO_EXIST\r\n");
         if (m_indicateErrorCode == 0) m_indicateErrorCode = p;
         ExecRestartInRestart(9, false);
         return;
     }
     if (p != 0) {
-        pmre::RestartDbg("PauseRelease NG: OTHER Error\r\n");
+        pml::Dbg("PauseRelease NG: OTHER Error\r\n");
         if (m_indicateErrorCode == 0) m_indicateErrorCode = p;
         const UInt32 retry = CheckReadRetry(p);
         if (retry == 3) {
-            pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
-            pmre::RestartDbg("Restart : Stop\r\n");
+            pml::Dbg("!!! RETRY ERROR !!!\r\n");
+            pml::Dbg("Restart : Stop\r\n");
             ExecInternalStopInRestart(p);
         } else if (retry == 1 && restartType == 6) {
-            pmre::RestartDbg("!!! RETRY !!!\r\n");
-            pmre::RestartDbg("Restart : Read Retry\r\n");
+            pml::Dbg("!!! RETRY !!!\r\n");
+            pml::Dbg("Restart : Read Retry\r\n");
             ExecRestartInRestart(6, false);
         } else if (retry == 1 || retry == 2) {
-            pmre::RestartDbg("!!! CHANGE ENTRY !!!\r\n");
-            pmre::RestartDbg("Restart : Skip\r\n");
+            pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+            pml::Dbg("Restart : Skip\r\n");
             ExecRestartInRestart(9, false);
         } else {
-            pmre::RestartErr("!!! Illegal !!!\r\n");
+            pml::Err("!!! Illegal !!!\r\n");
         }
         return;
     }
-    pmre::RestartDbg("Reader and Demux's states \"RUN\"\r\n");
+    pml::Dbg("Reader and Demux's states \"RUN\"\r\n");
     if (CheckErrInfoAndExecRestartInRestart() != 0) return;
     ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInRestart");
     if (mb_restartRunReadyPending) {
@@ -661,7 +619,7 @@ UInt32 PlayMovieCam::ProcInRestartEvDecoderRunReady(UInt32 code) {
 UInt32 PlayMovieCam::ProcStreamChangeRunReady(const StreamChange& change, UInt32 code) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
-        pmre::RestartCheck("EvRunReady from Movie Decoder", m_eventId, code);
+        pml::Check("EvRunReady from Movie Decoder", m_eventId, code);
         if (m_readErrorFlag) {
             (this->*change.restartOrStop)(m_indicateErrorCode);
         } else {
@@ -669,7 +627,7 @@ UInt32 PlayMovieCam::ProcStreamChangeRunReady(const StreamChange& change, UInt32
         }
         return e;
     }
-    pmre::RestartDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( EvRunReady from Movie Decoder )\r\n");
     m_ftCtrl.SetDecoderRunParam();
     m_ftCtrl.MovieDecoderRun();
     ChangeSubState(change.state, STATE_SUB_WAIT_DEC_RUN, change.name);
@@ -679,7 +637,7 @@ UInt32 PlayMovieCam::ProcStreamChangeRunReady(const StreamChange& change, UInt32
 UInt32 PlayMovieCam::ProcInRestartCbMovieDecoderRun() {
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if ((starting && m_cancelFlag != CANCEL_OFF) || mb_heldPbStop) {
-        pmre::RestartDbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
         if (starting && m_cancelFlag != CANCEL_OFF) {
             CancelInRestart();
         } else {
@@ -688,17 +646,17 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieDecoderRun() {
         return 0;
     }
     if (m_errCode != 0) {
-        pmre::RestartCheck("RUN from Movie Decoder", m_eventId, m_errCode);
+        pml::Check("RUN from Movie Decoder", m_eventId, m_errCode);
         return 0;
     }
-    pmre::RestartDbg("check OK ( RUN from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
     ChangeSubState(STATE_RESTART, STATE_SUB_RUNNING, "ChangeSubStateInRestart");
     CheckErrInfoAndExecRestartInRestart();
     return 0;
 }
 
 UInt32 PlayMovieCam::ProcInRestartCbEtcFlush() {
-    pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     ReserveRestartAnswers();
     if (CheckErrInfoAndExecRestartInRestart() != 0) return 0;
     return ResumeAfterRestart();
@@ -740,21 +698,21 @@ UInt32 PlayMovieCam::ResumeAfterRestart() {
 }
 
 UInt32 PlayMovieCam::ProcInRestartEvDecoderStreamEnd() {
-    pmre::RestartDbg("Stream End\r\n");
+    pml::Dbg("Stream End\r\n");
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (m_readErrorFlag) {
         const UInt32 retry = CheckReadRetry(m_indicateErrorCode);
         if (retry == 1 || retry == 2) {
-            pmre::RestartDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+            pml::Dbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
             ExecRestartInRestart(retry == 2 ? 9 : 6, true);
             return 0;
         }
         if (retry != 3) {
-            pmre::RestartErr("!!! Illegal !!!\r\n");
+            pml::Err("!!! Illegal !!!\r\n");
             return 0;
         }
-        pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
-        pmre::RestartDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         if (starting) {
             ExecInternalStopInRestart(m_indicateErrorCode);
         } else if (m_cmdId == kCmdChangePbSpeed) {
@@ -815,22 +773,22 @@ void PlayMovieCam::ExecRestartInRestart(UInt32 type, bool pauseReader) {
 void PlayMovieCam::ExecRestartOrStopInRestart(UInt32 code) {
     switch (CheckReadRetry(code)) {
     case 1:
-        pmre::RestartDbg("!!! RETRY !!!\r\n");
-        pmre::RestartDbg("Restart : Read Retry\r\n");
+        pml::Dbg("!!! RETRY !!!\r\n");
+        pml::Dbg("Restart : Read Retry\r\n");
         ExecRestartInRestart(6, true);
         return;
     case 2:
-        pmre::RestartDbg("!!! CHANGE ENTRY !!!\r\n");
-        pmre::RestartDbg("Restart : Skip\r\n");
+        pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+        pml::Dbg("Restart : Skip\r\n");
         ExecRestartInRestart(9, true);
         return;
     case 3:
-        pmre::RestartDbg("!!! RETRY ERROR !!!\r\n");
-        pmre::RestartDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInRestart(code);
         return;
     default:
-        pmre::RestartErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return;
     }
 }
@@ -871,7 +829,7 @@ void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
 }
 
 UInt32 PlayMovieCam::CheckErrInfoAndExecRestartInRestart() {
-    pmre::RestartDbg("CheckErrInfoAndExecRestartInRestart()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInRestart()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;

@@ -2,46 +2,11 @@
 // parking at the end or top of the stream or after an error (INTERNAL-STOP), where only a
 // stop, a speed or position change and the edit-divide query are served.
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_movie_cam_run {
-
-constexpr const char* kRunHead = "[PlayMovieCam] : ";
-
-void RunDbg(const char* text) {
-    MonLib::PutStr(kRunHead, PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void RunErr(const char* text) {
-    MonLib::PutStr(kRunHead, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
-
-void RunErrHex(const char* text, UInt32 code) {
-    RunErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
-}
-
-// "check OK ( <what> )" or "check NG ( <what> ) : m_eventId[..] : ret[..]".
-void StopCheck(const char* what, UInt32 eventId, UInt32 errCode) {
-    const bool ok = errCode == 0;
-    const bool on = ok ? PlayerMcmd::DbgMsgFlag : PlayerMcmd::ErrMsgFlag;
-    MonLib::PutStr(kRunHead, on);
-    MonLib::PutStr(ok ? "check OK ( " : "check NG ( ", on);
-    MonLib::PutStr(what, on);
-    if (ok) {
-        MonLib::PutStr(" )\r\n", on);
-        return;
-    }
-    MonLib::PutStr(" ) : m_eventId[0x", on);
-    MonLib::PutHex(8, eventId, on);
-    MonLib::PutStr("] : ret[0x", on);
-    MonLib::PutHex(8, errCode, on);
-    MonLib::PutStr("]\r\n", on);
-}
 
 bool IsForwardOrPause(UInt32 speed) {
     switch (speed) {
@@ -55,6 +20,7 @@ bool IsForwardOrPause(UInt32 speed) {
 }  // namespace play_movie_cam_run
 
 namespace pmr = play_movie_cam_run;
+namespace pml = play_movie_log;
 
 void PlayMovieCam::ExecPbStop() {
     m_cmdId = kCmdPbStop;
@@ -114,85 +80,81 @@ UInt32 PlayMovieCam::AnswerEditDivideInfo() {
 // ---- PLAY-RUNNING ----------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInPlayRunning() {
-    if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO) {
-        switch (m_eventId) {
-        case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = AnswerEditDivideInfo();
-            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
-            // A stream error recorded while the answer was awaited is acted on now.
-            CheckErrInfoAndExecRestartcInPlayRunning();
-            return e;
-        }
-        case IND_MovieReaderReadEnd:
-            pmr::RunDbg("!!! READ END !!!\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-            pmr::RunErr("Demux Error\r\n");
-            SetErrInfo(kDemuxError, m_errCode, false);
-            return 0;
-        case IND_DemuxScramble:
-            pmr::RunErr("!!! Demux Scramble !!!\r\n");
-            SetErrInfo(kDemuxScramble, m_errCode, false);
-            return 0;
-        case IND_DecoderError:
-            pmr::RunErrHex("Error from Decoder [0x", m_errCode);
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        case IND_DecoderStreamEnd:
-            pmr::RunDbg("Stream End  Illegal Timing\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-    }
+    // Waiting for the edit-divide answer, the stream's errors are only recorded.
+    static constexpr EventRow kEditDivideRows[] = {
+        {CB_MovieReaderGetEditDivideInfo, &PlayMovieCam::ProcInPlayRunningCbEditDivideInfo},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInPlayRunningEarlyStreamEnd},
+    };
+    static constexpr EventRow kRows[] = {
+        {CMD_PbStop, &PlayMovieCam::ProcInPlayRunningCmdPbStop},
+        {CMD_ChangePbSpeed, &PlayMovieCam::ProcInPlayRunningCmdChangePbSpeed},
+        {CMD_ChangePbPosition, &PlayMovieCam::ProcInPlayRunningCmdChangePbPosition},
+        {CMD_GetEditDivideInfo, &PlayMovieCam::ProcInPlayRunningCmdGetEditDivideInfo},
+        {CMD_CancelPbStart, &PlayMovieCam::IgnoreEvent},
+        {CMD_CancelResumePbStart, &PlayMovieCam::IgnoreEvent},
+        {IND_DemuxError, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DecoderError, &PlayMovieCam::ActOnStreamErrorInPlayRunning},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd},
+    };
+    if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO)
+        return RunStateTable({kEditDivideRows, kPlayRunningReportRows, true, PlayErr::kIllegalState});
     if (m_stateSub != STATE_SUB_INIT) {
         PrintUnknownSubState("EVENT : ****** Main State: STATE_PLAY_RUNNING          ******\r\n", true);
         return 0;
     }
+    return RunStateTable({kRows, kPlayRunningReportRows, true, PlayErr::kIllegalState});
+}
+
+// The stream's reports while the playback runs: the read end noted, the errors recorded.
+const PlayMovieCam::EventRow PlayMovieCam::kPlayRunningReportRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+    {IND_DemuxScramble, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+    {IND_DecoderError, &PlayMovieCam::TakeStreamErrorInPlayRunning},
+};
+
+UInt32 PlayMovieCam::TakeStreamErrorInPlayRunning() {
     switch (m_eventId) {
-    case CMD_PbStop:
-        return ProcInPlayRunningCmdPbStop();
-    case CMD_ChangePbSpeed:
-        return ProcInPlayRunningCmdChangePbSpeed();
-    case CMD_ChangePbPosition:
-        return ProcInPlayRunningCmdChangePbPosition();
-    case CMD_GetEditDivideInfo:
-        if (RequestEditDivideInfo())
-            ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
-        return 0;
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        return 0;
-    case IND_MovieReaderReadEnd:
-        pmr::RunDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
     case IND_DemuxError:
-        pmr::RunErr("Demux Error\r\n");
+        pml::Err("Demux Error\r\n");
         SetErrInfo(kDemuxError, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
+        break;
     case IND_DemuxScramble:
-        pmr::RunErr("!!! Demux Scramble !!!\r\n");
+        pml::Err("!!! Demux Scramble !!!\r\n");
         SetErrInfo(kDemuxScramble, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
-    case IND_DecoderStreamEnd:
-        return ProcInPlayRunningEvDecoderStreamEnd();
-    case IND_DecoderError:
-        pmr::RunErrHex("Error from Decoder [0x", m_errCode);
-        SetErrInfo(kDecoderError, m_errCode, false);
-        return CheckErrInfoAndExecRestartcInPlayRunning();
+        break;
     default:
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+        pml::ErrHex("Error from Decoder [0x", m_errCode);
+        SetErrInfo(kDecoderError, m_errCode, false);
+        break;
     }
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnStreamErrorInPlayRunning() {
+    TakeStreamErrorInPlayRunning();
+    return CheckErrInfoAndExecRestartcInPlayRunning();
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCbEditDivideInfo() {
+    const UInt32 e = AnswerEditDivideInfo();
+    ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
+    // A stream error recorded while the answer was awaited is acted on now.
+    CheckErrInfoAndExecRestartcInPlayRunning();
+    return e;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningEarlyStreamEnd() {
+    pml::Dbg("Stream End  Illegal Timing\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInPlayRunningCmdGetEditDivideInfo() {
+    if (RequestEditDivideInfo())
+        ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO, "ChangeSubStateInPlayRunning");
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInPlayRunningCmdPbStop() {
@@ -202,7 +164,7 @@ UInt32 PlayMovieCam::ProcInPlayRunningCmdPbStop() {
 }
 
 UInt32 PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd() {
-    pmr::RunDbg("Stream End\r\n");
+    pml::Dbg("Stream End\r\n");
     const UInt32 c = m_readErrorFlag ? m_indicateErrorCode : m_demuxErrorFlag;
     if (c == 0) {
         mb_existNotYetPlayedEffectPi = false;
@@ -216,18 +178,18 @@ UInt32 PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd() {
     }
     switch (CheckReadRetry(c)) {
     case 2:
-        pmr::RunDbg("!!! CHANGE ENTRY !!!\r\n");
-        pmr::RunDbg("Restart : Skip\r\n");
+        pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+        pml::Dbg("Restart : Skip\r\n");
         EnterRestart(7);
         return 0;
     case 1:
-        pmr::RunDbg("!!! RETRY !!!\r\n");
-        pmr::RunDbg("Restart : Read Retry\r\n");
+        pml::Dbg("!!! RETRY !!!\r\n");
+        pml::Dbg("Restart : Read Retry\r\n");
         EnterRestart(6);
         return 0;
     case 3: {
-        pmr::RunDbg("!!! RETRY ERROR !!!\r\n");
-        pmr::RunDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         const bool on = PlayerMcmd::DbgMsgFlag;
         MonLib::PutStr("m_nowPbSpeed[", on);
         MonLib::PutDec(m_nowPbSpeed, on);
@@ -236,13 +198,13 @@ UInt32 PlayMovieCam::ProcInPlayRunningEvDecoderStreamEnd() {
         return 0;
     }
     default:
-        pmr::RunErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return 0;
     }
 }
 
 UInt32 PlayMovieCam::CheckErrInfoAndExecRestartcInPlayRunning() {
-    pmr::RunDbg("CheckErrInfoAndExecRestartcInPlayRunning()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartcInPlayRunning()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;
@@ -262,29 +224,29 @@ UInt32 PlayMovieCam::CheckErrInfoAndExecRestartcInPlayRunning() {
 UInt32 PlayMovieCam::ProcInStop() {
     switch (m_eventId) {
     case CB_MovieReaderStop:
-        pmr::StopCheck("STOP from Movie Reader", m_eventId, m_errCode);
+        pml::Check("STOP from Movie Reader", m_eventId, m_errCode, "ret");
         callbackFromReaderOkFlag = true;
         break;
     case CB_DemuxStop:
-        pmr::StopCheck("STOP from Movie Demux", m_eventId, m_errCode);
+        pml::Check("STOP from Movie Demux", m_eventId, m_errCode, "ret");
         callbackFromDemuxOkFlag = true;
         break;
     case CB_MovieDecoderStop:
-        pmr::StopCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+        pml::Check("STOP from Movie Decoder", m_eventId, m_errCode, "ret");
         callbackFromDecoderOkFlag = true;
         break;
     case IND_MovieReaderReadEnd:
-        pmr::RunDbg("!!! READ END !!!\r\n");
+        pml::Dbg("!!! READ END !!!\r\n");
         break;
     case IND_DecoderStreamEnd:
-        pmr::RunDbg("Stream End\r\n");
+        pml::Dbg("Stream End\r\n");
         if (!m_readErrorFlag) {
             mb_existNotYetPlayedEffectPi = false;
             ReserveSendErrEvent(CBID_InternalPbStop, IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
         }
         break;
     case CB_EtcFlush:
-        pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+        pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
         SetStopFlags(true, true, true);
         break;
     default:
@@ -362,19 +324,19 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CMD_PbStop:
-            pmr::RunDbg("Waiting Request[PbStop]\r\n");
+            pml::Dbg("Waiting Request[PbStop]\r\n");
             m_requestPbStopFlag = true;
             return 0;
         case CMD_ChangePbSpeed:
-            pmr::RunDbg("Waiting Request[ChangePbSpeed]\r\n");
+            pml::Dbg("Waiting Request[ChangePbSpeed]\r\n");
             m_requestChangePbSpeedFlag = true;
             return 0;
         case CMD_ChangePbPosition:
-            pmr::RunDbg("Waiting Request[ChangePbPosition]\r\n");
+            pml::Dbg("Waiting Request[ChangePbPosition]\r\n");
             m_requestChangePbPositionStatus = 1;
             return 0;
         case CMD_GetEditDivideInfo:
-            pmr::RunDbg("Waiting Request[GetEditDivideInfo]\r\n");
+            pml::Dbg("Waiting Request[GetEditDivideInfo]\r\n");
             mb_requestEditDivide = true;
             return 0;
         case CB_EtcFlush:
@@ -410,7 +372,7 @@ void PlayMovieCam::RefuseWaitingRequests() {
 }
 
 UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
-    pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     const UInt32 s = m_pbSpeed == I_PAUSE ? m_previousPbSpeed : m_pbSpeed;
     const bool forward = pmr::IsForwardOrPause(s);
     const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s);

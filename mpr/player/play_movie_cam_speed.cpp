@@ -3,44 +3,11 @@
 // filters paused, cleared and run again at the new speed).
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_movie_cam_speed {
-
-constexpr const char* kSpeedHead = "[PlayMovieCam] : ";
-
-void SpeedDbg(const char* text) {
-    MonLib::PutStr(kSpeedHead, PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void SpeedErr(const char* text) {
-    MonLib::PutStr(kSpeedHead, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
-
-void SpeedNg(const char* what, UInt32 eventId, UInt32 errCode) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    SpeedErr("check NG ( ");
-    MonLib::PutStr(what, on);
-    MonLib::PutStr(" ) : m_eventId[0x", on);
-    MonLib::PutHex(8, eventId, on);
-    MonLib::PutStr("] : m_errCode[0x", on);
-    MonLib::PutHex(8, errCode, on);
-    MonLib::PutStr("]\r\n", on);
-}
-
-void SpeedCheck(const char* what, UInt32 eventId, UInt32 errCode) {
-    if (errCode != 0) {
-        SpeedNg(what, eventId, errCode);
-        return;
-    }
-    const bool on = PlayerMcmd::DbgMsgFlag;
-    SpeedDbg("check OK ( ");
-    MonLib::PutStr(what, on);
-    MonLib::PutStr(" )\r\n", on);
-}
 
 bool IsIPictureSpeed(UInt32 s) {
     return (s >= 2 && s <= 7) || s == 10 || s == 11 || (s >= 13 && s <= 16) || s == 18 || s == 19;
@@ -54,6 +21,7 @@ bool IsStepSpeed(UInt32 s) { return s >= 12 && s <= 15; }
 }  // namespace play_movie_cam_speed
 
 namespace pmsp = play_movie_cam_speed;
+namespace pml = play_movie_log;
 
 const Int32 PlayMovieCam::ChgSpdTbl[kSpeedEnd + 1][kSpeedTblNum] = {
     {0, 1, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0},
@@ -83,7 +51,7 @@ PlayMovieCam::StreamChange PlayMovieCam::SpeedChange() {
     return StreamChange{STATE_CHANGE_PB_SPEED,
                         "ChangeSubStateInChangePbSpeed",
                         &PlayMovieCam::ExecInternalStopInChangePbSpeed,
-                        nullptr,
+                        false,
                         &m_statusChangePbSpeed.callbackErrCode,
                         &m_statusChangePbSpeed.runReadyPending,
                         &m_statusChangePbSpeed.runReadyCode,
@@ -94,7 +62,7 @@ PlayMovieCam::StreamChange PlayMovieCam::SpeedChange() {
 UInt32 PlayMovieCam::CheckPlayDirection(UInt32 speed) {
     if (pmsp::IsForwardOrPause(speed) || speed == I_PAUSE) return 0;
     if (PlayMovieFtCtrl::IsBackwardSpeed(speed)) return 1;
-    pmsp::SpeedErr("CheckPlayDirection() playSpeed is illegal value.\n\r");
+    pml::Err("CheckPlayDirection() playSpeed is illegal value.\n\r");
     return 0;
 }
 
@@ -105,7 +73,7 @@ void PlayMovieCam::AnswerChangePbSpeed(UInt32 code) {
 
 void PlayMovieCam::InitChangePbSpeed(UInt32 method, UInt32 offset) {
     const bool on = PlayerMcmd::DbgMsgFlag;
-    pmsp::SpeedDbg("InitChangePbSpeed()\r\n");
+    pml::Dbg("InitChangePbSpeed()\r\n");
     MonLib::PutStr("changePbSpeedMethod[", on);
     MonLib::PutDec(method, on);
     MonLib::PutStr("]\r\n", on);
@@ -123,7 +91,7 @@ UInt32 PlayMovieCam::changePbSpeedInPlay() {
     const UInt32 a = m_pbSpeed;
     UInt32 b = m_requestPbSpeed;
     m_cmdId = kCmdChangePbSpeed;
-    pmsp::SpeedDbg("Change Speed : [");
+    pml::Dbg("Change Speed : [");
     MonLib::PutDec(a, on);
     MonLib::PutStr(":", on);
     MonLib::PutStr(GetSpeedName(a), on);
@@ -161,7 +129,7 @@ UInt32 PlayMovieCam::changePbSpeedInPlay() {
         const bool step = pmsp::IsStepSpeed(b);
         if (!step) {
             const PlaySpeed& row = m_playSpeedTbl[b];
-            pmsp::SpeedDbg("movieChangeSpeedParam\r\n");
+            pml::Dbg("movieChangeSpeedParam\r\n");
             MonLib::PutStr("  : playSpeed M/N [", on);
             MonLib::PutDec(row.M, on);
             MonLib::PutStr("/", on);
@@ -177,14 +145,14 @@ UInt32 PlayMovieCam::changePbSpeedInPlay() {
         if (step) {
             refused = m_ftCtrl.MovieDecoderNextFrame();
         } else {
-            pmsp::SpeedDbg("Player >>> MovieDecoder : CMD_CHANGE_SPEED\r\n");
+            pml::Dbg("Player >>> MovieDecoder : CMD_CHANGE_SPEED\r\n");
             refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_CHANGE_SPEED);
         }
         if (refused != 0) {
             // The codec refused the change or the step: no answer follows and the decoder goes
             // on at the speed it had, so the change is answered here and the speed kept.
-            pmsp::SpeedNg(step ? "CMD_NEXT_FRAME to Movie Decoder" : "CMD_CHANGE_SPEED to Movie Decoder", m_cmdId,
-                          refused);
+            pml::Ng(step ? "CMD_NEXT_FRAME to Movie Decoder" : "CMD_CHANGE_SPEED to Movie Decoder", "m_eventId",
+                    m_cmdId, "m_errCode", refused);
             SetStopFlags(readerDone, demuxDone, decoderDone);
             m_lastFullFrameFlag = lastFullFrame;
             m_previousPbSpeed = previous;
@@ -229,7 +197,7 @@ void PlayMovieCam::HandleChangePbSpeedResult(UInt32 r, UInt32 offset, const char
         return;
     default: {
         const bool on = PlayerMcmd::ErrMsgFlag;
-        pmsp::SpeedErr(caller);
+        pml::Err(caller);
         MonLib::PutStr(" : from changePbSpeedInPlay : Error[0x", on);
         MonLib::PutHex(8, r, on);
         MonLib::PutStr("]\r\n", on);
@@ -320,8 +288,8 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
     case CB_MovieDecoderNextFrame: {
         const bool speed = m_eventId == CB_MovieDecoderChangeSpeed;
         if (m_errCode != 0) {
-            pmsp::SpeedNg(speed ? "CHANGE SPEED from Movie Decoder" : "NEXT FRAME from Movie Decoder", m_eventId,
-                          m_errCode);
+            pml::Ng(speed ? "CHANGE SPEED from Movie Decoder" : "NEXT FRAME from Movie Decoder", "m_eventId",
+                    m_eventId, "m_errCode", m_errCode);
             if (m_errCode == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
                 ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
             } else {
@@ -329,13 +297,13 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
             }
             return 0;
         }
-        pmsp::SpeedDbg(speed ? "check OK ( CHANGE SPEED from Movie Decoder )\r\n"
+        pml::Dbg(speed ? "check OK ( CHANGE SPEED from Movie Decoder )\r\n"
                              : "check OK ( NEXT_FRAME from Movie Decoder )\r\n");
         if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0) m_ftCtrl.FlushMoviePlayEtc();
         return 0;
     }
     case IND_DecoderStreamEnd:
-        pmsp::SpeedDbg("Stream End\r\n");
+        pml::Dbg("Stream End\r\n");
         if (m_readErrorFlag) {
             ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
         } else if (m_demuxErrorFlag != 0) {
@@ -349,7 +317,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
             } else if (PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p))) {
                 m_statusChangePbSpeed.streamEndFlag = 1;
             } else {
-                pmsp::SpeedErr("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
+                pml::Err("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
                 m_indicateErrorCode = PlayErr::kIllegalState;
                 StopAllFiltersAndWait();
                 changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
@@ -358,7 +326,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
         return 0;
     case IND_DecoderError: {
         const bool on = PlayerMcmd::ErrMsgFlag;
-        pmsp::SpeedErr("Error from Decoder [0x");
+        pml::Err("Error from Decoder [0x");
         MonLib::PutHex(8, m_errCode, on);
         MonLib::PutStr("]\r\n", on);
         m_readRetryCount = 0;
@@ -374,7 +342,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
     case CB_EtcFlush:
         return ProcInChangePbSpeedInPlaceFlush();
     case IND_MovieReaderReadEnd:
-        pmsp::SpeedDbg("!!! READ END !!!\r\n");
+        pml::Dbg("!!! READ END !!!\r\n");
         return 0;
     case IND_MovieReaderError:
         RecordReadError();
@@ -391,7 +359,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedInPlaceFlush() {
-    pmsp::SpeedDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     m_readRetryCount = 0;
     m_nowPbSpeed = m_pbSpeed;
     SetStopFlags(false, false, false);
@@ -440,170 +408,65 @@ void PlayMovieCam::ClearWaitingRequests() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
-    const bool errorIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderPause, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+        {CB_DemuxStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+        {CB_MovieDecoderStop, &PlayMovieCam::ProcInChangePbSpeedCbStop},
+    };
+    static constexpr EventRow kWaitClearRows[] = {
+        {CB_MovieReaderClear, &PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear},
+    };
+    static constexpr EventRow kWaitRunRows[] = {{IND_DecoderError, &PlayMovieCam::TakeLateDecoderError}};
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, &PlayMovieCam::ProcInChangePbSpeedIndDecoderRunReady},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, &PlayMovieCam::ProcInChangePbSpeedWaitEvErrorReadError},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreEvent},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {
+        {CB_MovieDecoderRun, &PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderRun},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieCam::ProcInChangePbSpeedIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ProcInChangePbSpeedRunningDecoderError},
+        {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInChangePbSpeed},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, &PlayMovieCam::ProcInChangePbSpeedCbEtcFlush},
+        {IND_DecoderStreamEnd, &PlayMovieCam::HoldStreamEndInChangePbSpeed},
+    };
+    // The read end and read errors, then the side events, in every sub-state but WAIT_STOP,
+    // WAIT_CLEAR and WAIT_EV_ERROR; a refusal's result is 0 but in WAIT_STOP and WAIT_RUN.
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderPause:
-        case CB_DemuxStop:
-        case CB_MovieDecoderStop:
-            TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            pmsp::SpeedDbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            pmsp::SpeedDbg("EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n");
-            return 0;
-        case IND_DemuxError:
-            pmsp::SpeedDbg("EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n");
-            return 0;
-        case IND_DemuxScramble:
-            pmsp::SpeedDbg("EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n");
-            return 0;
-        case IND_DecoderStreamEnd:
-            pmsp::SpeedDbg("EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n");
-            return 0;
-        case IND_DecoderError:
-            pmsp::SpeedDbg("EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n");
-            return 0;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitStopRows, kStreamReportsPassedOverRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH: {
         UInt32 result = 0;
         if (ProcStreamChangeFlush(SpeedChange(), &result)) return result;
-        break;
+        return RunStateTable({{}, kStreamReportRows, true, 0});
     }
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId != CB_MovieReaderClear) {
-            IllegalSequence(m_eventId);
-            return 0;
-        }
-        if (m_errCode != 0) {
-            // A failed clear would leave the change waiting: it ends as a final error.
-            pmsp::SpeedNg("CLEAR from Movie Reader", m_eventId, m_errCode);
-            ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        pmsp::SpeedDbg("check OK ( CLEAR from Movie Reader )\r\n");
-        m_statusChangePbSpeed.callbackErrCode = 0;
-        m_statusChangePbSpeed.runReadyPending = false;
-        m_statusChangePbSpeed.runReadyCode = 0;
-        m_statusChangePbSpeed.outsideRangeRetried = false;
-        callbackFromReaderOkFlag = false;
-        callbackFromDemuxOkFlag = false;
-        ResetErrInfo();
-        m_ftCtrl.InitDecoderTable();
-        m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
-        m_ftCtrl.SetPlayFormatType();
-        m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
-        m_ftCtrl.DemuxRun();
-        m_ftCtrl.MovieReaderPauseRelease();
-        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
-        return 0;
+        return RunStateTable({kWaitClearRows, {}, false, 0});
     case STATE_SUB_WAIT_RUN:
         if (ProcStreamChangeRun(SpeedChange())) return 0;
-        switch (m_eventId) {
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderRunReady(m_errCode);
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecReadyRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
-            return 0;
-        }
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        }
-        if (m_eventId == IND_MovieReaderReadEnd) return 0;
-        IllegalSequence(m_eventId);
-        return 0;
+        return RunStateTable({kWaitEvErrorRows, {}, false, 0});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) {
-            if (m_errCode != 0) {
-                pmsp::SpeedNg("RUN from Movie Decoder", m_eventId, m_errCode);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
-                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        if (errorIds) {
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kReportsTakenAtOnceRows, true, 0});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pmsp::SpeedDbg("Displayed\r\n");
-            m_statusChangePbSpeed.bReceivedStreamEnd = false;
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd();
-        case IND_DecoderError:
-            pmsp::SpeedErr("!!! DECODE ERROR !!!\r\n");
-            m_readRetryCount = 0;
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInChangePbSpeed();
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInChangePbSpeed();
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kStreamReportRows, true, 0});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
-            AnswerChangePbSpeed(0);
-            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
-            return 0;
-        case IND_DecoderStreamEnd:
-            pmsp::SpeedDbg("Stream End\r\n");
-            m_statusChangePbSpeed.bReceivedStreamEnd = true;
-            return 0;
-        case IND_DecoderError:
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (errorIds) {
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kReportsTakenLaterRows, true, 0});
     default: {
         const bool on = PlayerMcmd::ErrMsgFlag;
         MonLib::PutStr("EVENT : ****** Main State: STATE_CHANGE_PB_SPEED       ******\r\n", on);
@@ -611,17 +474,115 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
         return 0;
     }
     }
-    if (m_eventId == IND_MovieReaderReadEnd) {
-        pmsp::SpeedDbg("!!! READ END !!!\r\n");
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbStop() {
+    TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+const PlayMovieCam::EventRow PlayMovieCam::kStreamReportsPassedOverRows[6] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::IgnoreStreamReport},
+    {IND_MovieReaderError, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DemuxError, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DemuxScramble, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DecoderStreamEnd, &PlayMovieCam::IgnoreStreamReport},
+    {IND_DecoderError, &PlayMovieCam::IgnoreStreamReport},
+};
+
+// A stream report while the filters stop for the change: printed and left.
+UInt32 PlayMovieCam::IgnoreStreamReport() {
+    const char* text = "";
+    switch (m_eventId) {
+    case IND_MovieReaderReadEnd: text = "EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n"; break;
+    case IND_MovieReaderError: text = "EVENT : \"Read Error\" from MovieReader  ----> Ignore\r\n"; break;
+    case IND_DemuxError: text = "EVENT : \"Demux Error\" from MovieDemux  ----> Ignore\r\n"; break;
+    case IND_DemuxScramble: text = "EVENT : \"Demux Scramble\" from MovieDemux  ----> Ignore\r\n"; break;
+    case IND_DecoderStreamEnd: text = "EVENT : \"Stream End\" from MovieDecoder  ----> Ignore\r\n"; break;
+    default: text = "EVENT : \"Decoder Error\" from MovieDecoder  ----> Ignore\r\n"; break;
+    }
+    pml::Dbg(text);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieReaderClear() {
+    if (m_errCode != 0) {
+        // A failed clear would leave the change waiting: it ends as a final error.
+        pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
         return 0;
     }
-    if (m_eventId == IND_MovieReaderError) {
-        RecordReadError();
+    pml::Dbg("check OK ( CLEAR from Movie Reader )\r\n");
+    m_statusChangePbSpeed.callbackErrCode = 0;
+    m_statusChangePbSpeed.runReadyPending = false;
+    m_statusChangePbSpeed.runReadyCode = 0;
+    m_statusChangePbSpeed.outsideRangeRetried = false;
+    callbackFromReaderOkFlag = false;
+    callbackFromDemuxOkFlag = false;
+    ResetErrInfo();
+    m_ftCtrl.InitDecoderTable();
+    m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
+    m_ftCtrl.SetPlayFormatType();
+    m_ftCtrl.ChgReadAttribute(static_cast<Int32>(m_statusChangePbSpeed.offset));
+    m_ftCtrl.DemuxRun();
+    m_ftCtrl.MovieReaderPauseRelease();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_RUN, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedIndDecoderRunReady() { return ProcInChangePbSpeedEvDecoderRunReady(m_errCode); }
+
+UInt32 PlayMovieCam::ActOnDemuxReportInChangePbSpeed() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInChangePbSpeed();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedWaitEvErrorReadError() {
+    ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode));
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderRun() {
+    if (m_errCode != 0) {
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
         return 0;
     }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return m_stateSub == STATE_SUB_WAIT_RUN ? PlayErr::kIllegalState : 0;
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0)
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedIndDecoderDisplayed() {
+    pml::Dbg("Displayed\r\n");
+    m_statusChangePbSpeed.bReceivedStreamEnd = false;
+    m_readRetryCount = 0;
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedRunningDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    m_readRetryCount = 0;
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInChangePbSpeed();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbEtcFlush() {
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return 0;
+    AnswerChangePbSpeed(0);
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+    return 0;
+}
+
+// The stream's end before the display's flush: taken up once the change is answered.
+UInt32 PlayMovieCam::HoldStreamEndInChangePbSpeed() {
+    pml::Dbg("Stream End\r\n");
+    m_statusChangePbSpeed.bReceivedStreamEnd = true;
+    return 0;
 }
 
 void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
@@ -630,7 +591,7 @@ void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
     SetStopFlags(false, false, false);
     const UInt32 f = m_statusChangePbSpeed.callbackErrCode;
     if (f == 0) {
-        pmsp::SpeedDbg("Filter's state all \"RUN\"\r\n");
+        pml::Dbg("Filter's state all \"RUN\"\r\n");
         if (CheckErrInfoAndExecRestartInChangePbSpeed() != 0) return;
         ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
         if (m_statusChangePbSpeed.runReadyPending) {
@@ -657,19 +618,19 @@ void PlayMovieCam::CheckRunDoneInChangePbSpeed() {
     m_indicateErrorCode = f;
     const UInt32 retry = CheckReadRetry(f);
     if (retry == 1 || retry == 2) {
-        pmsp::SpeedDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
-        pmsp::SpeedDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        pml::Dbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
         SetStopFlags(true, false, false);
         m_ftCtrl.DemuxStop();
         m_ftCtrl.MovieDecoderStop();
         InitRestart(retry == 2 ? 7 : 6, false, false, nullptr);
         changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
     } else if (retry == 3) {
-        pmsp::SpeedDbg("!!! RETRY ERROR !!!\r\n");
-        pmsp::SpeedDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInChangePbSpeed(m_indicateErrorCode);
     } else {
-        pmsp::SpeedErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
     }
 }
 
@@ -678,7 +639,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedEvDecoderRunReady(UInt32 code) {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {
-    pmsp::SpeedDbg("Stream End\r\n");
+    pml::Dbg("Stream End\r\n");
     if (m_readErrorFlag) {
         ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
         return 0;
@@ -693,7 +654,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {
     const bool forward = pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE);
     const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p));
     if (!forward && !backward) {
-        pmsp::SpeedErr("ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() : no play direction\r\n");
+        pml::Err("ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() : no play direction\r\n");
         m_indicateErrorCode = PlayErr::kIllegalState;
         StopAllFiltersAndWait();
         ReserveSendErrCallback(m_cmdId, PlayErr::kIllegalState);
@@ -717,22 +678,22 @@ void PlayMovieCam::ExecRestartOrStopInChangePbSpeed(UInt32 code) {
     if (code == 0) code = PlayErr::kIllegalState;
     switch (CheckReadRetry(code)) {
     case 1:
-        pmsp::SpeedDbg("!!! RETRY !!!\r\n");
-        pmsp::SpeedDbg("Restart : Read Retry\r\n");
+        pml::Dbg("!!! RETRY !!!\r\n");
+        pml::Dbg("Restart : Read Retry\r\n");
         ExecRestartInChangePbSpeed(code, 6);
         return;
     case 2:
-        pmsp::SpeedDbg("!!! CHANGE ENTRY !!!\r\n");
-        pmsp::SpeedDbg("Restart : Skip\r\n");
+        pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+        pml::Dbg("Restart : Skip\r\n");
         ExecRestartInChangePbSpeed(code, 7);
         return;
     case 3:
-        pmsp::SpeedDbg("!!! RETRY ERROR !!!\r\n");
-        pmsp::SpeedDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInChangePbSpeed(code);
         return;
     default:
-        pmsp::SpeedErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return;
     }
 }
@@ -744,7 +705,7 @@ void PlayMovieCam::ExecInternalStopInChangePbSpeed(UInt32 code) {
 }
 
 UInt32 PlayMovieCam::CheckErrInfoAndExecRestartInChangePbSpeed() {
-    pmsp::SpeedDbg("CheckErrInfoAndExecRestartInChangePbSpeed()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInChangePbSpeed()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;

@@ -3,42 +3,11 @@
 // manager's flush; an entry that cannot be read is skipped on a continuous play, and a
 // start that gives up stops its filters before it is answered.
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_movie_cam_start {
-
-constexpr const char* kStartHead = "[PlayMovieCam] : ";
-
-void StartDbg(const char* text) {
-    MonLib::PutStr(kStartHead, PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void StartErr(const char* text) {
-    MonLib::PutStr(kStartHead, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
-
-void StartNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    StartErr("check NG ( ");
-    MonLib::PutStr(what, on);
-    MonLib::PutStr(" ) : ", on);
-    MonLib::PutStr(first, on);
-    MonLib::PutStr("[0x", on);
-    MonLib::PutHex(8, a, on);
-    MonLib::PutStr("] : ", on);
-    MonLib::PutStr(second, on);
-    MonLib::PutStr("[0x", on);
-    MonLib::PutHex(8, b, on);
-    MonLib::PutStr("]\r\n", on);
-}
-
-void Frame(const char* const* lines, size_t count) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
-}
 
 bool IsForwardSpeed(UInt32 speed) {
     switch (speed) {
@@ -52,6 +21,7 @@ bool IsForwardSpeed(UInt32 speed) {
 }  // namespace play_movie_cam_start
 
 namespace pms = play_movie_cam_start;
+namespace pml = play_movie_log;
 
 UInt32 PlayMovieCam::ProcInStart() {
     switch (m_stateSub) {
@@ -94,7 +64,7 @@ void PlayMovieCam::SetStopFlags(bool reader, bool demux, bool decoder) {
 
 void PlayMovieCam::RecordReadError() {
     const bool on = PlayerMcmd::ErrMsgFlag;
-    pms::StartErr("!!! READ ERROR !!!   ErrorCode: 0x");
+    pml::Err("!!! READ ERROR !!!   ErrorCode: 0x");
     MonLib::PutHex(8, m_errCode, on);
     MonLib::PutStr("\r\n", on);
     m_readErrorFlag = true;
@@ -121,37 +91,42 @@ void PlayMovieCam::RunStreamInStart() {
 // ---- WAIT_READY ------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInStartWaitReady() {
-    UInt32 e = 0;
-    switch (m_eventId) {
-    case CB_MovieReaderReady:
-        return ProcInStartCbMovieReaderReady();
-    case CB_MovieDecoderEffectClose:
-        e = ConvertErrorCode(m_errCode);
-        if (e != 0) {
-            pms::StartNg("EFFECT CLOSE from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
-            ExecInternalStopInStart(e);
-            return e;
-        }
-        pms::StartDbg("check OK ( EFFECT CLOSE from Movie Decoder )\r\n");
-        return StopStartIfEffectRefused(m_ftCtrl.SetEffectParam());
-    case CB_MovieDecoderEffectBreak:
-        e = ConvertErrorCode(m_errCode);
-        if (e != 0) {
-            pms::StartNg("EFFECT BREAK from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
-            ExecInternalStopInStart(e);
-            return e;
-        }
-        pms::StartDbg("check OK ( EFFECT BREAK from Movie Decoder )\r\n");
-        return StopStartIfEffectRefused(m_ftCtrl.EffectRestart());
-    case CB_MovieDecoderEffectOpen:
-        return ProcInStartCbMovieDecoderEffectOpen(false);
-    case CB_MovieDecoderEffectRestart:
-        return ProcInStartCbMovieDecoderEffectOpen(true);
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {
+        {CB_MovieReaderReady, &PlayMovieCam::ProcInStartCbMovieReaderReady},
+        {CB_MovieDecoderEffectClose, &PlayMovieCam::ProcInStartCbMovieDecoderEffectClose},
+        {CB_MovieDecoderEffectBreak, &PlayMovieCam::ProcInStartCbMovieDecoderEffectBreak},
+        {CB_MovieDecoderEffectOpen, &PlayMovieCam::ProcInStartCbMovieDecoderEffectOpened},
+        {CB_MovieDecoderEffectRestart, &PlayMovieCam::ProcInStartCbMovieDecoderEffectRestart},
+    };
+    return RunStateTable({kRows, {}, false, PlayErr::kIllegalState});
 }
+
+// An effect's close or break answered: the effect opened or restarted next, the start
+// stopped after a failure.
+UInt32 PlayMovieCam::ProcInStartCbMovieDecoderEffectClose() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        pml::Ng("EFFECT CLOSE from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
+        ExecInternalStopInStart(e);
+        return e;
+    }
+    pml::Dbg("check OK ( EFFECT CLOSE from Movie Decoder )\r\n");
+    return StopStartIfEffectRefused(m_ftCtrl.SetEffectParam());
+}
+
+UInt32 PlayMovieCam::ProcInStartCbMovieDecoderEffectBreak() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        pml::Ng("EFFECT BREAK from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
+        ExecInternalStopInStart(e);
+        return e;
+    }
+    pml::Dbg("check OK ( EFFECT BREAK from Movie Decoder )\r\n");
+    return StopStartIfEffectRefused(m_ftCtrl.EffectRestart());
+}
+
+UInt32 PlayMovieCam::ProcInStartCbMovieDecoderEffectOpened() { return ProcInStartCbMovieDecoderEffectOpen(false); }
+UInt32 PlayMovieCam::ProcInStartCbMovieDecoderEffectRestart() { return ProcInStartCbMovieDecoderEffectOpen(true); }
 
 UInt32 PlayMovieCam::ProcInStartCbMovieDecoderEffectOpen(bool keepEffectPi) {
     const UInt32 e = ConvertErrorCode(m_errCode);
@@ -193,7 +168,7 @@ bool PlayMovieCam::SkipEntryInStart(UInt32* code) {
 UInt32 PlayMovieCam::ProcInStartCbMovieReaderReady() {
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e == 0) {
-        pms::StartDbg("check OK ( READY from Movie Reader )\r\n");
+        pml::Dbg("check OK ( READY from Movie Reader )\r\n");
         if (m_cancelFlag != CANCEL_OFF) {
             SetStopFlags(false, true, true);
             m_ftCtrl.MovieReaderCancel();
@@ -211,7 +186,7 @@ UInt32 PlayMovieCam::ProcInStartCbMovieReaderReady() {
         RunStreamInStart();
         return 0;
     }
-    pms::StartNg("Ready from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+    pml::Ng("Ready from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
     if (e == PlayErr::kEntryUnreadable || !m_continuousFlag || CheckReadRetry(e) == 3) {
         EndStart(e);
         return e;
@@ -228,60 +203,53 @@ UInt32 PlayMovieCam::ProcInStartCbMovieReaderReady() {
 // ---- WAIT_RUN --------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInStartWaitRun() {
-    UInt32 e = 0;
-    switch (m_eventId) {
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        pms::StartDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-        return 0;
-    case CB_MovieReaderRun:
-        e = ConvertErrorCode(m_errCode);
-        if (e != 0) {
-            pms::StartNg("RUN from Movie Reader", "cmdId", m_eventId, "ret", m_errCode);
-            m_readerRunError = e;
-        } else {
-            pms::StartDbg("check OK ( RUN from Movie Reader )\r\n");
-            m_readErrorFlag = false;
-            mb_existNotYetPlayedEffectPi = true;
-        }
-        callbackFromReaderOkFlag = true;
-        break;
-    case CB_DemuxRun:
-        e = ConvertErrorCode(m_errCode);
-        if (e == 0) {
-            pms::StartDbg("check OK ( RUN from Movie Demux )\r\n");
-        } else {
-            // A failed demultiplexer run would leave the wait for ever: it ends the start
-            // the way a failed reader run does.
-            pms::StartNg("RUN from Movie Demux", "cmdId", m_eventId, "ret", m_errCode);
-            if (m_readerRunError == 0) m_readerRunError = e;
-        }
-        callbackFromDemuxOkFlag = true;
-        break;
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-        pms::StartErr("!!! DEMUX ERROR !!!\r\n");
-        SetErrInfo(kDemuxError, m_errCode, true);
-        return 0;
-    case IND_DemuxScramble:
-        pms::StartErr("!!! DEMUX SCRAMBLE !!!\r\n");
-        SetErrInfo(kDemuxScramble, m_errCode, true);
-        return 0;
-    case IND_DecoderRunReady:
-        mb_runReadyPending = true;
-        m_runReadyCode = m_errCode;
-        return 0;
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+    static constexpr EventRow kRows[] = {
+        {CMD_CancelPbStart, &PlayMovieCam::HoldCancel},
+        {CMD_CancelResumePbStart, &PlayMovieCam::HoldCancel},
+        {CB_MovieReaderRun, &PlayMovieCam::ProcInStartCbMovieReaderRun},
+        {CB_DemuxRun, &PlayMovieCam::ProcInStartCbDemuxRun},
+        {IND_DemuxError, &PlayMovieCam::TakeLoggedDemuxReportInStart},
+        {IND_DemuxScramble, &PlayMovieCam::TakeLoggedDemuxReportInStart},
+        {IND_DecoderRunReady, &PlayMovieCam::HoldRunReadyInStart},
+    };
+    return RunStateTable({kRows, kStreamReportRows, false, PlayErr::kIllegalState});
+}
+
+UInt32 PlayMovieCam::ProcInStartCbMovieReaderRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        pml::Ng("RUN from Movie Reader", "cmdId", m_eventId, "ret", m_errCode);
+        m_readerRunError = e;
+    } else {
+        pml::Dbg("check OK ( RUN from Movie Reader )\r\n");
+        m_readErrorFlag = false;
+        mb_existNotYetPlayedEffectPi = true;
     }
+    callbackFromReaderOkFlag = true;
     CheckRunDoneInStart();
     return e;
+}
+
+UInt32 PlayMovieCam::ProcInStartCbDemuxRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e == 0) {
+        pml::Dbg("check OK ( RUN from Movie Demux )\r\n");
+    } else {
+        // A failed demultiplexer run would leave the wait for ever: it ends the start
+        // the way a failed reader run does.
+        pml::Ng("RUN from Movie Demux", "cmdId", m_eventId, "ret", m_errCode);
+        if (m_readerRunError == 0) m_readerRunError = e;
+    }
+    callbackFromDemuxOkFlag = true;
+    CheckRunDoneInStart();
+    return e;
+}
+
+// A decoder ready before the reader and the demultiplexer run: taken up once both do.
+UInt32 PlayMovieCam::HoldRunReadyInStart() {
+    mb_runReadyPending = true;
+    m_runReadyCode = m_errCode;
+    return 0;
 }
 
 void PlayMovieCam::CheckRunDoneInStart() {
@@ -295,12 +263,12 @@ void PlayMovieCam::CheckRunDoneInStart() {
         } else {
             const UInt32 retry = CheckReadRetry(d);
             if (retry == 1 || retry == 2) {
-                pms::StartDbg("!!! CHANGE ENTRY !!!\r\n");
-                pms::StartDbg("Restart : Skip\r\n");
+                pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+                pml::Dbg("Restart : Skip\r\n");
                 mb_reportAfterStop = false;
             } else {
-                pms::StartDbg("!!! RETRY ERROR !!!\r\n");
-                pms::StartDbg("Restart : Stop\r\n");
+                pml::Dbg("!!! RETRY ERROR !!!\r\n");
+                pml::Dbg("Restart : Stop\r\n");
                 mb_reportAfterStop = true;
             }
         }
@@ -312,7 +280,7 @@ void PlayMovieCam::CheckRunDoneInStart() {
         ChangeSubState(STATE_START, STATE_SUB_WAIT_STOP, "ChangeSubStateInStart");
         return;
     }
-    pms::StartDbg("Reader and Demux's states are \"RUN\"\r\n");
+    pml::Dbg("Reader and Demux's states are \"RUN\"\r\n");
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled);
         return;
@@ -352,11 +320,11 @@ UInt32 PlayMovieCam::ProcInStartWaitStop() {
     }
     if (m_errCode == 0) {
         const bool on = PlayerMcmd::DbgMsgFlag;
-        pms::StartDbg("check OK ( ");
+        pml::Dbg("check OK ( ");
         MonLib::PutStr(what, on);
         MonLib::PutStr(" )\r\n", on);
     } else {
-        pms::StartNg(what, "cmdId", m_eventId, "ret", m_errCode);
+        pml::Ng(what, "cmdId", m_eventId, "ret", m_errCode);
     }
     CheckStopDoneInStart();
     return 0;
@@ -380,7 +348,7 @@ void PlayMovieCam::CheckStopDoneInStart() {
             "EVENT : ****** afterStopOperation == ER_OUTSIDE_RANGE  ******\r\n",
             "EVENT : *****************************************************\r\n",
         };
-        pms::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
+        pml::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
     }
     if (!m_continuousFlag) {
         if (c == PlayErr::kDecoderHwError) ReserveSendErrEvent(CBID_InternalPbStop, c);
@@ -404,34 +372,16 @@ void PlayMovieCam::CheckStopDoneInStart() {
 // ---- WAIT_DEC_READY, WAIT_EV_ERROR, WAIT_DEC_RUN ---------------------------------------------
 
 UInt32 PlayMovieCam::ProcInStartWaitDecReady() {
-    switch (m_eventId) {
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        ExecInternalStopInStart(PlayErr::kCancelled);
-        return 0;
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-        CheckErrInfoAndExecRestartInStart(m_startedEntry);
-        return 0;
-    case IND_DecoderRunReady:
-        return ProcInStartEvDecoderRunReady(m_errCode);
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {{IND_DecoderRunReady, &PlayMovieCam::ProcInStartIndDecoderRunReady}};
+    return RunStateTable({kRows, kStartRunningRows, false, PlayErr::kIllegalState});
 }
+
+UInt32 PlayMovieCam::ProcInStartIndDecoderRunReady() { return ProcInStartEvDecoderRunReady(m_errCode); }
 
 UInt32 PlayMovieCam::ProcInStartEvDecoderRunReady(UInt32 code) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
-        pms::StartNg("EvRunReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        pml::Ng("EvRunReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
             ExecRestartOrStopInStart(m_indicateErrorCode);
         } else {
@@ -439,7 +389,7 @@ UInt32 PlayMovieCam::ProcInStartEvDecoderRunReady(UInt32 code) {
         }
         return e;
     }
-    pms::StartDbg("check OK ( EvRunReady from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( EvRunReady from Movie Decoder )\r\n");
     m_ftCtrl.SetDecoderRunParam();
     m_ftCtrl.MovieDecoderRun();
     ChangeSubState(STATE_START, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInStart");
@@ -447,166 +397,163 @@ UInt32 PlayMovieCam::ProcInStartEvDecoderRunReady(UInt32 code) {
 }
 
 UInt32 PlayMovieCam::ProcInStartWaitEvError() {
-    switch (m_eventId) {
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        ExecInternalStopInStart(PlayErr::kCancelled);
-        return 0;
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError: {
-        const bool on = PlayerMcmd::ErrMsgFlag;
-        pms::StartErr("!!! READ ERROR !!!   ErrorCode: 0x");
-        MonLib::PutHex(8, m_errCode, on);
-        MonLib::PutStr("\r\n", on);
-        ExecRestartOrStopInStart(ConvertErrorCode(m_errCode));
-        return 0;
-    }
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-        CheckErrInfoAndExecRestartInStart(m_startedEntry);
-        return 0;
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {{IND_MovieReaderError, &PlayMovieCam::ProcInStartWaitEvErrorReadError}};
+    return RunStateTable({kRows, kStartRunningRows, false, PlayErr::kIllegalState});
+}
+
+// The read error the decoder's failed run-ready waited for: the retry, the skip or the stop.
+UInt32 PlayMovieCam::ProcInStartWaitEvErrorReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartOrStopInStart(ConvertErrorCode(m_errCode));
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInStartWaitDecRun() {
-    switch (m_eventId) {
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        pms::StartDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+    static constexpr EventRow kRows[] = {
+        {CMD_CancelPbStart, &PlayMovieCam::HoldCancel},
+        {CMD_CancelResumePbStart, &PlayMovieCam::HoldCancel},
+        {CB_MovieDecoderRun, &PlayMovieCam::ProcInStartCbMovieDecoderRun},
+    };
+    return RunStateTable({kRows, kReportsTakenAtOnceRows, false, PlayErr::kIllegalState});
+}
+
+UInt32 PlayMovieCam::ProcInStartCbMovieDecoderRun() {
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled);
         return 0;
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-        return 0;
-    case CB_MovieDecoderRun:
-        pms::StartDbg("check OK ( RUN from Movie Decoder )\r\n");
-        if (m_cancelFlag != CANCEL_OFF) {
-            ExecInternalStopInStart(PlayErr::kCancelled);
-            return 0;
-        }
-        ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
-        CheckErrInfoAndExecRestartInStart(m_startedEntry);
-        return 0;
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
     }
+    ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
+    CheckErrInfoAndExecRestartInStart(m_startedEntry);
+    return 0;
 }
 
 // ---- RUNNING, WAIT_FLUSH ---------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInStartRunning() {
-    switch (m_eventId) {
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        ExecInternalStopInStart(PlayErr::kCancelled);
-        return 0;
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        pms::StartErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-        CheckErrInfoAndExecRestartInStart(m_startedEntry);
-        return 0;
-    case IND_DecoderDisplayed:
-        pms::StartDbg("Displayed\r\n");
-        m_readRetryCount = 0;
-        m_ftCtrl.FlushMoviePlayEtc();
-        ChangeSubState(STATE_START, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInStart");
-        return 0;
-    case IND_DecoderStreamEnd: {
-        static const char* const kBanner[] = {
-            "******************************************************\r\n",
-            "******               WARNING                    ******\r\n",
-            "****** Main State: STATE_START                  ******\r\n",
-            "****** Sub State : STATE_SUB_RUNNING            ******\r\n",
-            "****** EVENT     : EVENT_IND_DECODER_STREAM_END ******\r\n",
-            "****** This Sequence is Rarely                  ******\r\n",
-            "******************************************************\r\n",
-        };
-        pms::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
-        return ProcInStartEvDecoderStreamEnd();
-    }
-    case IND_DecoderError:
-        pms::StartErr("!!! DECODE ERROR !!!\r\n");
-        SetErrInfo(kDecoderError, m_errCode, false);
-        CheckErrInfoAndExecRestartInStart(m_startedEntry);
-        return 0;
-    default:
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {
+        {IND_DemuxError, &PlayMovieCam::ActOnLoggedDemuxReportInStart},
+        {IND_DemuxScramble, &PlayMovieCam::ActOnLoggedDemuxReportInStart},
+        {IND_DecoderDisplayed, &PlayMovieCam::ProcInStartIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInStartRunningStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ProcInStartRunningDecoderError},
+    };
+    return RunStateTable({kRows, kStartRunningRows, true, PlayErr::kIllegalState});
+}
+
+UInt32 PlayMovieCam::ProcInStartIndDecoderDisplayed() {
+    pml::Dbg("Displayed\r\n");
+    m_readRetryCount = 0;
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(STATE_START, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInStart");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStartRunningStreamEnd() {
+    return WarnStreamEndInStart("****** Sub State : STATE_SUB_RUNNING            ******\r\n");
+}
+
+// A stream's end before the start has shown its first picture, which is rare: warned with
+// the sub-state's line, then taken as the end of the stream.
+UInt32 PlayMovieCam::WarnStreamEndInStart(const char* subStateLine) {
+    const char* const banner[] = {
+        "******************************************************\r\n",
+        "******               WARNING                    ******\r\n",
+        "****** Main State: STATE_START                  ******\r\n",
+        subStateLine,
+        "****** EVENT     : EVENT_IND_DECODER_STREAM_END ******\r\n",
+        "****** This Sequence is Rarely                  ******\r\n",
+        "******************************************************\r\n",
+    };
+    pml::Frame(banner, sizeof(banner) / sizeof(banner[0]));
+    return ProcInStartEvDecoderStreamEnd();
+}
+UInt32 PlayMovieCam::ProcInStartRunningDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInStart(m_startedEntry);
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInStartWaitFlush() {
-    switch (m_eventId) {
-    case IND_MovieReaderReadEnd:
-        pms::StartDbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, false);
-        return 0;
-    case IND_DecoderStreamEnd: {
-        static const char* const kBanner[] = {
-            "******************************************************\r\n",
-            "******               WARNING                    ******\r\n",
-            "****** Main State: STATE_START                  ******\r\n",
-            "****** Sub State : STATE_SUB_WAIT_FLUSH         ******\r\n",
-            "****** EVENT     : EVENT_IND_DECODER_STREAM_END ******\r\n",
-            "****** This Sequence is Rarely                  ******\r\n",
-            "******************************************************\r\n",
-        };
-        pms::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
-        return ProcInStartEvDecoderStreamEnd();
-    }
-    case IND_DecoderError: {
-        const bool on = PlayerMcmd::ErrMsgFlag;
-        pms::StartErr("Error from Decoder [0x");
-        MonLib::PutHex(8, m_errCode, on);
-        MonLib::PutStr("]\r\n", on);
-        SetErrInfo(kDecoderError, m_errCode, false);
-        return 0;
-    }
-    case CB_EtcFlush:
-        pms::StartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-        if (m_cmdId == kCmdPbStart) ReserveCallback(CBID_PbStart, 0, 0);
-        if (m_cmdId == kCmdResumePbStart) ReserveCallback(CBID_ResumePbStart, 0, 0);
-        m_cmdId = kCmdNone;
-        ReserveCallback(CBID_MovieDisplayed, 0, 0);
-        changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-        // An error recorded while the flush was pending is acted on now.
-        return CheckErrInfoAndExecRestartcInPlayRunning();
-    default:
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInStartWaitFlushStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ProcInStartWaitFlushDecoderError},
+        {CB_EtcFlush, &PlayMovieCam::ProcInStartCbEtcFlush},
+    };
+    return RunStateTable({kRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
+}
+
+UInt32 PlayMovieCam::ProcInStartWaitFlushStreamEnd() {
+    return WarnStreamEndInStart("****** Sub State : STATE_SUB_WAIT_FLUSH         ******\r\n");
+}
+UInt32 PlayMovieCam::ProcInStartWaitFlushDecoderError() {
+    pml::ErrHex("Error from Decoder [0x", m_errCode);
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStartCbEtcFlush() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    if (m_cmdId == kCmdPbStart) ReserveCallback(CBID_PbStart, 0, 0);
+    if (m_cmdId == kCmdResumePbStart) ReserveCallback(CBID_ResumePbStart, 0, 0);
+    m_cmdId = kCmdNone;
+    ReserveCallback(CBID_MovieDisplayed, 0, 0);
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    // An error recorded while the flush was pending is acted on now.
+    return CheckErrInfoAndExecRestartcInPlayRunning();
+}
+
+// ---- the rows the START sub-states share -------------------------------------------------------
+
+const PlayMovieCam::EventRow PlayMovieCam::kStartRunningRows[6] = {
+    {CMD_CancelPbStart, &PlayMovieCam::StopStartForCancel},
+    {CMD_CancelResumePbStart, &PlayMovieCam::StopStartForCancel},
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::ActOnDemuxReportInStart},
+    {IND_DemuxScramble, &PlayMovieCam::ActOnDemuxReportInStart},
+};
+
+UInt32 PlayMovieCam::HoldCancel() {
+    pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::StopStartForCancel() {
+    ExecInternalStopInStart(PlayErr::kCancelled);
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeDemuxReportAtOnce() {
+    TakeDemuxReport(false, true);
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeLoggedDemuxReportInStart() {
+    TakeDemuxReport(true, true);
+    return 0;
+}
+
+UInt32 PlayMovieCam::TakeDemuxReportLater() {
+    TakeDemuxReport(false, false);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnDemuxReportInStart() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInStart(m_startedEntry);
+    return 0;
+}
+
+UInt32 PlayMovieCam::ActOnLoggedDemuxReportInStart() {
+    TakeDemuxReport(true, true);
+    CheckErrInfoAndExecRestartInStart(m_startedEntry);
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInStartEvDecoderStreamEnd() {
-    pms::StartDbg("Stream End\r\n");
+    pml::Dbg("Stream End\r\n");
     if (m_readErrorFlag) {
         ExecRestartOrStopInStart(m_indicateErrorCode);
         return 0;
@@ -627,7 +574,7 @@ UInt32 PlayMovieCam::ProcInStartEvDecoderStreamEnd() {
 // ---- leaving START ---------------------------------------------------------------------------
 
 void PlayMovieCam::ExecInternalStopInStart(UInt32 code) {
-    pms::StartDbg("ExecInternalStopInStart\r\n");
+    pml::Dbg("ExecInternalStopInStart\r\n");
     mb_reportAfterStop = true;
     SetStopFlags(false, false, false);
     afterStopOperation = code;
@@ -649,7 +596,7 @@ void PlayMovieCam::ExecRestartInStart(UInt32 code, UInt32 type, const EntryId* e
             "****** Func:ExecRestartInStart  ******\r\n", "****** errCd is ER_OK           ******\r\n",
             "**************************************\r\n",
         };
-        pms::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
+        pml::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
         code = PlayErr::kIllegalState;
     }
     SetStopFlags(false, false, false);
@@ -668,33 +615,33 @@ void PlayMovieCam::ExecRestartOrStopInStart(UInt32 code) {
             "****** Func:ExecRestartInStart  ******\r\n", "****** errCd is ER_OK           ******\r\n",
             "**************************************\r\n",
         };
-        pms::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
+        pml::Frame(kBanner, sizeof(kBanner) / sizeof(kBanner[0]));
         code = PlayErr::kIllegalState;
     }
     switch (CheckReadRetry(code)) {
     case 1:
-        pms::StartDbg("!!! RETRY !!!\r\n");
-        pms::StartDbg("Restart : Read Retry\r\n");
+        pml::Dbg("!!! RETRY !!!\r\n");
+        pml::Dbg("Restart : Read Retry\r\n");
         ExecRestartInStart(code, 6, nullptr);
         return;
     case 2:
-        pms::StartDbg("!!! CHANGE ENTRY !!!\r\n");
-        pms::StartDbg("Restart : Skip\r\n");
+        pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+        pml::Dbg("Restart : Skip\r\n");
         ExecRestartInStart(code, 7, &m_startedEntry);
         return;
     case 3:
-        pms::StartDbg("!!! RETRY ERROR !!!\r\n");
-        pms::StartDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInStart(code);
         return;
     default:
-        pms::StartErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return;
     }
 }
 
 UInt32 PlayMovieCam::CheckErrInfoAndExecRestartInStart(const EntryId& entry) {
-    pms::StartDbg("CheckErrInfoAndExecRestartInStart()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInStart()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;

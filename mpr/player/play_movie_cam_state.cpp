@@ -5,6 +5,7 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_cam.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -18,35 +19,10 @@ constexpr UInt32 kLogCallbackResult = 0x4540;
 constexpr UInt32 kLogPbStartAnswer = 0x1442;
 constexpr UInt32 kLogResumeAnswer = 0x1512;
 
-void CamDbg(const char* text) {
-    MonLib::PutStr(kCamHead, PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void CamErr(const char* text) {
-    MonLib::PutStr(kCamHead, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
-
 void CamErrValue(const char* text, UInt32 value, const char* tail) {
-    CamErr(text);
+    play_movie_log::Err(text);
     MonLib::PutDec(value, PlayerMcmd::ErrMsgFlag);
     MonLib::PutStr(tail, PlayerMcmd::ErrMsgFlag);
-}
-
-// "check NG ( <what> ) : <first>[0x..] : <second>[0x..]"
-void CamCheckNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
-    CamErr("check NG ( ");
-    MonLib::PutStr(what, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(" ) : ", PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(first, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("[0x", PlayerMcmd::ErrMsgFlag);
-    MonLib::PutHex(8, a, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("] : ", PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(second, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("[0x", PlayerMcmd::ErrMsgFlag);
-    MonLib::PutHex(8, b, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr("]\r\n", PlayerMcmd::ErrMsgFlag);
 }
 
 struct CodeMap {
@@ -155,6 +131,21 @@ constexpr const char* kCallbackName[] = {
     "ChangeStreamAttribute", "MovieAriDataSet", "xvYccDataUpdate", "GpsDataUpdate", "ChangePbPosition",
 };
 
+// The callback a refused command is answered with (the edit-divide query's answer is apart).
+struct CommandAnswer {
+    UInt32 command;
+    UInt32 callback;
+};
+constexpr CommandAnswer kRefusedCommands[] = {
+    {PlayMovieCam::CMD_EnterPbStandby, PlayMovieCam::CBID_EnterPbStandby},
+    {PlayMovieCam::CMD_ExitPbStandby, PlayMovieCam::CBID_ExitPbStandby},
+    {PlayMovieCam::CMD_PbStart, PlayMovieCam::CBID_PbStart},
+    {PlayMovieCam::CMD_PbStop, PlayMovieCam::CBID_PbStop},
+    {PlayMovieCam::CMD_ChangePbSpeed, PlayMovieCam::CBID_ChangePbSpeed},
+    {PlayMovieCam::CMD_ResumePbStart, PlayMovieCam::CBID_ResumePbStart},
+    {PlayMovieCam::CMD_ChangePbPosition, PlayMovieCam::CBID_ChangePbPosition},
+};
+
 // The callback that answers a command, by m_cmdId 1-8.
 constexpr UInt32 kCmdCallback[] = {0, 1, 2, 3, 4, 5, 6, 15};
 
@@ -162,7 +153,59 @@ Int64 MsToTicks(Int32 milliseconds) { return milliseconds == -1 ? -1 : static_ca
 
 }  // namespace play_movie_cam_state
 
+namespace play_movie_log {
+
+void Dbg(const char* text) {
+    MonLib::PutStr(play_movie_cam_state::kCamHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+}
+
+void Err(const char* text) {
+    MonLib::PutStr(play_movie_cam_state::kCamHead, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
+}
+
+void ErrHex(const char* text, UInt32 code, const char* end) {
+    Err(text);
+    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
+    MonLib::PutStr(end, PlayerMcmd::ErrMsgFlag);
+}
+
+void Ng(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
+    const bool on = PlayerMcmd::ErrMsgFlag;
+    Err("check NG ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" ) : ", on);
+    MonLib::PutStr(first, on);
+    MonLib::PutStr("[0x", on);
+    MonLib::PutHex(8, a, on);
+    MonLib::PutStr("] : ", on);
+    MonLib::PutStr(second, on);
+    MonLib::PutStr("[0x", on);
+    MonLib::PutHex(8, b, on);
+    MonLib::PutStr("]\r\n", on);
+}
+
+void Check(const char* what, UInt32 eventId, UInt32 errCode, const char* second) {
+    if (errCode != 0) {
+        Ng(what, "m_eventId", eventId, second, errCode);
+        return;
+    }
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    Dbg("check OK ( ");
+    MonLib::PutStr(what, on);
+    MonLib::PutStr(" )\r\n", on);
+}
+
+void Frame(const char* const* lines, size_t count) {
+    const bool on = PlayerMcmd::ErrMsgFlag;
+    for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
+}
+
+}  // namespace play_movie_log
+
 using namespace play_movie_cam_state;
+namespace pml = play_movie_log;
 
 // ---- intake and dispatch --------------------------------------------------------------------
 
@@ -325,6 +368,68 @@ void PlayMovieCam::TraceAnswer(UInt32 callbackId, UInt32 result) {
     if (sub != 0) Trace(sub, result);
 }
 
+// ---- the state tables --------------------------------------------------------------------------
+
+UInt32 PlayMovieCam::RunStateTable(const StateTable& table) {
+    for (std::span<const EventRow> rows : {table.rows, table.shared}) {
+        for (const EventRow& row : rows) {
+            if (row.event != m_eventId) continue;
+            if (row.run == nullptr) {
+                IllegalSequence(m_eventId);
+                return table.refused;
+            }
+            return (this->*row.run)();
+        }
+    }
+    if (table.sideEvents && ProcSideEvent()) return 0;
+    IllegalSequence(m_eventId);
+    return table.refused;
+}
+
+UInt32 PlayMovieCam::RunRowsOr(std::span<const EventRow> rows, EventHandler otherwise) {
+    for (const EventRow& row : rows)
+        if (row.event == m_eventId && row.run != nullptr) return (this->*row.run)();
+    return (this->*otherwise)();
+}
+
+const PlayMovieCam::EventRow PlayMovieCam::kStreamReportRows[2] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+};
+
+const PlayMovieCam::EventRow PlayMovieCam::kReportsTakenAtOnceRows[4] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DemuxError, &PlayMovieCam::TakeDemuxReportAtOnce},
+    {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportAtOnce},
+};
+
+const PlayMovieCam::EventRow PlayMovieCam::kReportsTakenLaterRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieCam::TakeReadError},
+    {IND_DecoderError, &PlayMovieCam::TakeLateDecoderError},
+    {IND_DemuxError, &PlayMovieCam::TakeDemuxReportLater},
+    {IND_DemuxScramble, &PlayMovieCam::TakeDemuxReportLater},
+};
+
+UInt32 PlayMovieCam::NoteReadEnd() {
+    pml::Dbg("!!! READ END !!!\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::IgnoreEvent() { return 0; }
+
+UInt32 PlayMovieCam::TakeReadError() {
+    RecordReadError();
+    return 0;
+}
+
+void PlayMovieCam::TakeDemuxReport(bool logged, bool immediate) {
+    const bool error = m_eventId == IND_DemuxError;
+    if (logged) pml::Err(error ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
+    SetErrInfo(error ? kDemuxError : kDemuxScramble, m_errCode, immediate);
+}
+
 // ---- refusals and reserved callbacks ----------------------------------------------------------
 
 const char* PlayMovieCam::EventText(UInt32 eventId) {
@@ -340,7 +445,7 @@ const char* PlayMovieCam::CallbackName(UInt32 callbackId) {
 
 void PlayMovieCam::IllegalSequence(UInt32 eventId) {
     const bool on = PlayerMcmd::ErrMsgFlag;
-    CamErr("Illegal Sequence ( or cannot correspond) \r\n");
+    pml::Err("Illegal Sequence ( or cannot correspond) \r\n");
     MonLib::PutStr("            : State[", on);
     MonLib::PutDec(m_state, on);
     MonLib::PutStr("] : Sub[", on);
@@ -349,35 +454,12 @@ void PlayMovieCam::IllegalSequence(UInt32 eventId) {
     MonLib::PutHex(8, eventId, on);
     MonLib::PutStr("]\r\n", on);
     log::Put(kLogKind, kLogMain, kLogIllegal, eventId & 0xFFFF, eventId >> 16, 2);
-    switch (eventId) {
-    case CMD_EnterPbStandby:
-        ReserveCallback(CBID_EnterPbStandby, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ExitPbStandby:
-        ReserveCallback(CBID_ExitPbStandby, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_PbStart:
-        ReserveCallback(CBID_PbStart, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_PbStop:
-        ReserveCallback(CBID_PbStop, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ChangePbSpeed:
-        ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ResumePbStart:
-        ReserveCallback(CBID_ResumePbStart, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_ChangePbPosition:
-        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
-        break;
-    case CMD_GetEditDivideInfo: {
+    if (eventId == CMD_GetEditDivideInfo) {
         const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
         SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
-        break;
-    }
-    default:
-        break;
+    } else {
+        for (const CommandAnswer& row : kRefusedCommands)
+            if (row.command == eventId) ReserveCallback(row.callback, PlayErr::kNotReady, PlayErr::kNotReady);
     }
     MonLib::PutStr("            : ", on);
     MonLib::PutStr(EventText(eventId), on);
@@ -486,7 +568,7 @@ void PlayMovieCam::SetResumePbStartParam(const UInt32 resumeInfo[12], UInt32 spe
 }
 
 void PlayMovieCam::SetChangePbPositionParam(const char* accessPath, UInt32 speed, Int32 startMs) {
-    CamDbg("SetChangePbPositionParam( accessPath )\r\n");
+    pml::Dbg("SetChangePbPositionParam( accessPath )\r\n");
     std::memset(m_requestAccessPath, 0, sizeof(m_requestAccessPath));
     if (accessPath != nullptr) std::strncpy(m_requestAccessPath, accessPath, 31);
     m_requestEntryId = EntryId{};
@@ -498,7 +580,7 @@ void PlayMovieCam::SetChangePbPositionParam(const char* accessPath, UInt32 speed
 }
 
 void PlayMovieCam::SetChangePbPositionParam(const EntryId& entryId, UInt32 speed, UInt32 startMs) {
-    CamDbg("SetChangePbPositionParam( entryId )\r\n");
+    pml::Dbg("SetChangePbPositionParam( entryId )\r\n");
     m_requestEntryId = entryId;
     m_requestPbSpeed = speed;
     m_requestStartTime90k = startMs > 3600000000U ? -1 : static_cast<Int64>(startMs) * 90;
@@ -519,24 +601,18 @@ void PlayMovieCam::SetLogFlags(bool hms, bool ariData, bool xvYccData) {
 // ---- INIT -------------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInInit() {
-    switch (m_eventId) {
-    case CMD_EnterPbStandby:
-        return ProcInInitCmdEnterPbStandby();
-    case CB_MovieDecoderEnter:
-        return ProcInInitCbMovieDecoderEnter();
-    case CB_MovieDecoderEffectOpen:
-        return ProcInInitCbMovieDecoderEffectOpen();
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kNotReady;
-    }
+    static constexpr EventRow kRows[] = {
+        {CMD_EnterPbStandby, &PlayMovieCam::ProcInInitCmdEnterPbStandby},
+        {CB_MovieDecoderEnter, &PlayMovieCam::ProcInInitCbMovieDecoderEnter},
+        {CB_MovieDecoderEffectOpen, &PlayMovieCam::ProcInInitCbMovieDecoderEffectOpen},
+    };
+    return RunStateTable({kRows, {}, false, PlayErr::kNotReady});
 }
-
 UInt32 PlayMovieCam::ProcInInitCmdEnterPbStandby() {
-    CamDbg("ProcInInitCmdEnterPbStandby()\r\n");
+    pml::Dbg("ProcInInitCmdEnterPbStandby()\r\n");
     m_cmdId = kCmdEnterPbStandby;
     if (!m_setMemoryFlag) {
-        CamErr("!!! ERROR !!!   Not set memory information yet.\r\n");
+        pml::Err("!!! ERROR !!!   Not set memory information yet.\r\n");
         ReserveCallback(CBID_EnterPbStandby, PlayErr::kNotReady, PlayErr::kNotReady);
         m_cmdId = kCmdNone;
         return PlayErr::kNotReady;
@@ -549,12 +625,12 @@ UInt32 PlayMovieCam::ProcInInitCmdEnterPbStandby() {
         return result;
     }
     m_ftCtrl.SetDecoderEnterParam();
-    CamDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+    pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
     const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
     if (refused != 0) {
         // The codec refused the open: no ENTER answer need follow, so the enter is answered
         // here (an answer that still comes finds no enter under way).
-        CamCheckNg("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+        pml::Ng("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
         const UInt32 e = ConvertErrorCode(refused);
         ReserveCallback(CBID_EnterPbStandby, e, e);
         m_cmdId = kCmdNone;
@@ -566,19 +642,19 @@ UInt32 PlayMovieCam::ProcInInitCmdEnterPbStandby() {
 UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEnter() {
     if (m_cmdId != kCmdEnterPbStandby) {
         // The answer of an enter already answered at its refusal.
-        CamCheckNg("ENTER from Movie Decoder without an enter", "cmdId", m_cmdId, "ret", m_errCode);
+        pml::Ng("ENTER from Movie Decoder without an enter", "cmdId", m_cmdId, "ret", m_errCode);
         m_eventId = 0;
         return 0;
     }
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e != 0) {
-        CamCheckNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pml::Ng("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
         ReserveCallback(CBID_EnterPbStandby, e, e);
         m_eventId = 0;
         m_cmdId = kCmdNone;
         return e;
     }
-    CamDbg("check OK ( ENTER from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( ENTER from Movie Decoder )\r\n");
     if (mb_effectPlay) {
         const UInt32 refused = m_ftCtrl.SetEffectParam();  // converted already
         if (refused == 0) return 0;
@@ -598,13 +674,13 @@ UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEnter() {
 UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEffectOpen() {
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e != 0) {
-        CamCheckNg("EFFECT OPEN from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
+        pml::Ng("EFFECT OPEN from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
         ReserveCallback(CBID_EnterPbStandby, e, e);
         m_eventId = 0;
         m_cmdId = kCmdNone;
         return e;
     }
-    CamDbg("check OK ( EFFECT OPEN from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( EFFECT OPEN from Movie Decoder )\r\n");
     mb_existNotYetPlayedEffectPi = false;
     ReserveCallback(CBID_EnterPbStandby, 0, m_errCode);
     m_cmdId = kCmdNone;
@@ -616,32 +692,23 @@ UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEffectOpen() {
 // ---- IDLE -------------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInIdle() {
-    switch (m_eventId) {
-    case CMD_ExitPbStandby:
-        return ProcInIdleCmdExitPbStandby();
-    case CMD_PbStart:
-        return ProcInIdleCmdPbStart();
-    case CMD_PbStop:
-        return ProcInIdleCmdPbStop();
-    case CMD_ResumePbStart:
-        return ProcInIdleCmdResumePbStart();
-    case CB_MovieDecoderExit:
-        return ProcInIdleCbMovieDecoderExit();
-    case CB_MovieDecoderEffectClose:
-        return ProcInIdleCbMovieDecoderEffectClose();
-    default:
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    }
+    static constexpr EventRow kRows[] = {
+        {CMD_ExitPbStandby, &PlayMovieCam::ProcInIdleCmdExitPbStandby},
+        {CMD_PbStart, &PlayMovieCam::ProcInIdleCmdPbStart},
+        {CMD_PbStop, &PlayMovieCam::ProcInIdleCmdPbStop},
+        {CMD_ResumePbStart, &PlayMovieCam::ProcInIdleCmdResumePbStart},
+        {CB_MovieDecoderExit, &PlayMovieCam::ProcInIdleCbMovieDecoderExit},
+        {CB_MovieDecoderEffectClose, &PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose},
+    };
+    return RunStateTable({kRows, {}, false, PlayErr::kIllegalState});
 }
-
 UInt32 PlayMovieCam::SendDecoderExit() {
-    CamDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
+    pml::Dbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
     const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
     if (refused == 0) return 0;
     // The codec refused the close: no EXIT answer follows and the decoder stays entered, so
     // the exit is answered here and the standby kept.
-    CamCheckNg("CMD_EXIT to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+    pml::Ng("CMD_EXIT to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
     const UInt32 e = ConvertErrorCode(refused);
     ReserveCallback(CBID_ExitPbStandby, e, refused);
     m_cmdId = kCmdNone;
@@ -657,9 +724,9 @@ UInt32 PlayMovieCam::ProcInIdleCmdExitPbStandby() {
 
 UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose() {
     if (m_errCode == 0) {
-        CamDbg("check OK ( EFFECT CLOSE from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( EFFECT CLOSE from Movie Decoder )\r\n");
     } else {
-        CamCheckNg("EFFECT CLOSE from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
+        pml::Ng("EFFECT CLOSE from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
     }
     return SendDecoderExit();
 }
@@ -667,9 +734,9 @@ UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose() {
 UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderExit() {
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e == 0) {
-        CamDbg("check OK ( EXIT from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( EXIT from Movie Decoder )\r\n");
     } else {
-        CamCheckNg("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pml::Ng("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
     }
     ReserveCallback(CBID_ExitPbStandby, e, m_errCode);
     m_cmdId = kCmdNone;
@@ -686,7 +753,7 @@ UInt32 PlayMovieCam::ProcInIdleCmdPbStop() {
 
 UInt32 PlayMovieCam::PrepareFilters(Int32 regionId) {
     if (!m_setMemoryFlag) {
-        CamErr("!!! ERROR !!!   Not set memory information yet.\r\n");
+        pml::Err("!!! ERROR !!!   Not set memory information yet.\r\n");
         return PlayErr::kNotReady;
     }
     UInt32 result = m_ftCtrl.CreateMoviePlayEtc();
@@ -703,70 +770,54 @@ UInt32 PlayMovieCam::PrepareFilters(Int32 regionId) {
     return 0;
 }
 
-UInt32 PlayMovieCam::ProcInIdleCmdPbStart() {
-    CamDbg("ProcInIdleCmdPbStart()\r\n");
+// A start's or a resume's requests taken and its filters prepared; 0, or the failure, then
+// answered.
+UInt32 PlayMovieCam::BeginStart(UInt32 cmdId) {
     m_continuousFlag = m_requestContinuousFlag;
     m_nowPbSpeed = m_requestPbSpeed;
     m_pbSpeed = m_requestPbSpeed;
     m_startTime90k = m_requestStartTime90k;
     m_regionId = m_requestRegionId;
     mb_entryValid = false;
-    m_cmdId = kCmdPbStart;
+    m_cmdId = cmdId;
     m_lastFullFrameFlag = true;
     InitErrInfo();
     m_readRetryCount = 0;
-    UInt32 result = PrepareFilters(m_regionId);
+    return EndStartIfFailed(PrepareFilters(m_regionId));
+}
+
+UInt32 PlayMovieCam::EndStartIfFailed(UInt32 result) {
     if (result != 0) {
-        ReserveSendErrCallback(kCmdPbStart, result);
+        ReserveSendErrCallback(m_cmdId, result);
         m_cmdId = kCmdNone;
-        return result;
     }
+    return result;
+}
+
+// The read of the entry readied at the start's speed (from `start`: for a resume 1 adds the
+// resume point's offset); 0, or the failure, then answered.
+UInt32 PlayMovieCam::ReadyStartedEntry(bool resume, const EntryId& entry, Int64 start) {
     m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
     const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
-    result = m_ftCtrl.Ready(false, m_requestEntryId, m_continuousFlag, row.SkipNum, row.codingType, 0, true);
-    if (result != 0) {
-        ReserveSendErrCallback(kCmdPbStart, result);
-        m_cmdId = kCmdNone;
-        return result;
-    }
-    m_startedEntry = m_requestEntryId;
+    const UInt32 result =
+        EndStartIfFailed(m_ftCtrl.Ready(resume, entry, m_continuousFlag, row.SkipNum, row.codingType, start, true));
+    if (result != 0) return result;
+    m_startedEntry = entry;
     changeState(STATE_START, STATE_SUB_WAIT_READY);
     return 0;
 }
 
+UInt32 PlayMovieCam::ProcInIdleCmdPbStart() {
+    pml::Dbg("ProcInIdleCmdPbStart()\r\n");
+    const UInt32 result = BeginStart(kCmdPbStart);
+    return result != 0 ? result : ReadyStartedEntry(false, m_requestEntryId, 0);
+}
 UInt32 PlayMovieCam::ProcInIdleCmdResumePbStart() {
-    CamDbg("ProcInIdleCmdResumePbStart()\r\n");
-    m_continuousFlag = m_requestContinuousFlag;
-    m_nowPbSpeed = m_requestPbSpeed;
-    m_pbSpeed = m_requestPbSpeed;
-    m_startTime90k = m_requestStartTime90k;
-    m_regionId = m_requestRegionId;
-    mb_entryValid = false;
-    m_cmdId = kCmdResumePbStart;
-    m_lastFullFrameFlag = true;
-    InitErrInfo();
-    m_readRetryCount = 0;
-    const UInt32 result = PrepareFilters(m_regionId);
-    if (result != 0) {
-        ReserveSendErrCallback(kCmdResumePbStart, result);
-        m_cmdId = kCmdNone;
-        return result;
-    }
+    pml::Dbg("ProcInIdleCmdResumePbStart()\r\n");
+    const UInt32 result = BeginStart(kCmdResumePbStart);
+    if (result != 0) return result;
     m_ftCtrl.setResumeInfo(m_resumeInfo);
     EntryId current{};
-    UInt32 step = m_ftCtrl.GetCurrentEntryId(&current);
-    if (step == 0) {
-        m_lastFullFrameFlag = m_pbSpeed != ISTEP_FWD && m_pbSpeed != ISTEP_RVS;
-        const PlaySpeed& row = m_playSpeedTbl[m_pbSpeed < kSpeedTblNum ? m_pbSpeed : 0];
-        step = m_ftCtrl.Ready(true, current, m_continuousFlag, row.SkipNum, row.codingType,
-                              RequestAddOffsetFlag ? 1 : 0, true);
-    }
-    if (step != 0) {
-        ReserveSendErrCallback(kCmdResumePbStart, step);
-        m_cmdId = kCmdNone;
-        return step;
-    }
-    m_startedEntry = current;
-    changeState(STATE_START, STATE_SUB_WAIT_READY);
-    return 0;
+    const UInt32 step = EndStartIfFailed(m_ftCtrl.GetCurrentEntryId(&current));
+    return step != 0 ? step : ReadyStartedEntry(true, current, RequestAddOffsetFlag ? 1 : 0);
 }

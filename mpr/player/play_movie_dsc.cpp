@@ -1,60 +1,36 @@
 #include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/play_movie_cam_log.h"
 
 #include <cstring>
 
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/player/play_movie_dsc_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace play_movie_dsc {
-
-void DscDbg(const char* text) {
-    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::DbgMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
-}
-
-void DscErr(const char* text) {
-    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
-}
 
 void FactoryInf(const char* text) {
     MonLib::PutStr("[PlayMovie] : ", PlayerMcmd::InfMsgFlag);
     MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
-void DscNg(const char* what, const char* first, UInt32 a, const char* second, UInt32 b) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    DscErr("check NG ( ");
-    MonLib::PutStr(what, on);
-    MonLib::PutStr(" ) : ", on);
-    MonLib::PutStr(first, on);
-    MonLib::PutStr("[0x", on);
-    MonLib::PutHex(8, a, on);
-    MonLib::PutStr("] : ", on);
-    MonLib::PutStr(second, on);
-    MonLib::PutStr("[0x", on);
-    MonLib::PutHex(8, b, on);
-    MonLib::PutStr("]\r\n", on);
-}
-
 }  // namespace play_movie_dsc
 
 namespace pmd = play_movie_dsc;
+namespace pml = play_movie_log;
 
 const PlayMovieCam::PlaySpeed PlayMovieDsc::PlaySpeedDefaultTblForDsc[2] = {{1, 5, 1, 4}, {1, 5, 1, -4}};
 
 PlayMovieDsc::PlayMovieDsc(void* owner, PlayFilterCallback filterCallback, UInt32 tvSystem)
     : PlayMovieCam(owner, filterCallback) {
-    pmd::DscDbg("PlayMovieDsc()\r\n");
+    pml::Dbg("PlayMovieDsc()\r\n");
     SetTvSystem(tvSystem);
     m_playSpeedTbl[CUE_1] = PlaySpeedDefaultTblForDsc[0];
     m_playSpeedTbl[REVIEW_1] = PlaySpeedDefaultTblForDsc[1];
     m_streamAttr[0] = 255;
 }
 
-PlayMovieDsc::~PlayMovieDsc() { pmd::DscDbg("~PlayMovieDsc()\r\n"); }
+PlayMovieDsc::~PlayMovieDsc() { pml::Dbg("~PlayMovieDsc()\r\n"); }
 
 PlayMovieCam* PlayMovieDsc::Create(UInt32 pbAppType, void* owner, PlayFilterCallback filterCallback,
                                    UInt32 tvSystem) {
@@ -85,7 +61,7 @@ void PlayMovieDsc::Delete(PlayMovieCam* playMovie) {
 }
 
 void PlayMovieDsc::SetPbStartParamByPath(const char* accessPath, UInt32 speed, Int32 startMs) {
-    pmd::DscDbg("SetPbStartParam()\r\n");
+    pml::Dbg("SetPbStartParam()\r\n");
     std::memset(m_requestAccessPath, 0, sizeof(m_requestAccessPath));
     if (accessPath != nullptr) std::strncpy(m_requestAccessPath, accessPath, 31);
     m_requestPbSpeed = speed;
@@ -114,13 +90,13 @@ UInt32 PlayMovieDsc::ProcInInit() {
 }
 
 UInt32 PlayMovieDsc::ProcInInitCmdEnterPbStandby() {
-    pmd::DscDbg("ProcInInitCmdEnterPbStandby()\r\n");
+    pml::Dbg("ProcInInitCmdEnterPbStandby()\r\n");
     m_cmdId = kCmdEnterPbStandby;
     UInt32 r = 0;
     if (m_setMemoryFlag) {
         r = m_ftCtrl.CreateMovieDecoder();
     } else {
-        pmd::DscErr("!!! ERROR !!!   Not set memory information yet.\r\n");
+        pml::Err("!!! ERROR !!!   Not set memory information yet.\r\n");
         r = PlayErr::kNotReady;
     }
     mb_decoderEntered = false;
@@ -142,9 +118,9 @@ UInt32 PlayMovieDsc::ProcInIdleCmdExitPbStandby() {
 UInt32 PlayMovieDsc::ProcInIdleCbMovieDecoderExit() {
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e == 0) {
-        pmd::DscDbg("check OK ( EXIT from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( EXIT from Movie Decoder )\r\n");
     } else {
-        pmd::DscNg("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pml::Ng("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
     }
     mb_decoderEntered = false;
     ReserveCallback(CBID_ExitPbStandby, e, m_errCode);
@@ -171,193 +147,60 @@ void PlayMovieDsc::ExecPbStop() {
 // ---- START ------------------------------------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInStart() {
+    static constexpr EventRow kWaitReadyRows[] = {{CB_MovieReaderReady, Own(&PlayMovieDsc::ProcInStartDscReaderReady)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {CMD_CancelPbStart, &PlayMovieDsc::HoldCancel},
+        {CMD_CancelResumePbStart, &PlayMovieDsc::HoldCancel},
+        {CB_MovieReaderRun, Own(&PlayMovieDsc::ProcInStartDscReaderRun)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInStartDscDemuxRun)},
+        {IND_DemuxError, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+        {IND_DemuxScramble, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInStart)},
+    };
+    static constexpr EventRow kWaitStopRows[] = {
+        {CB_MovieReaderCancel, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_MovieReaderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_DemuxStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+        {CB_MovieDecoderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInStartDscDecoderEntered)},
+        {CB_MovieDecoderExit, Own(&PlayMovieDsc::ProcInStartDscDecoderExited)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInStartDscDecoderRunReady)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInStartDscWaitEvErrorReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInStartDscDecoderRun)}};
+    // What the running decoder's stream meets; the rest as the camcorder's RUNNING takes it.
+    static constexpr EventRow kRunningRows[] = {
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
+        {IND_DecoderError, Own(&PlayMovieDsc::ProcInStartDscDecoderError)},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInStartDscStreamEnd)},
+        {IND_DecoderDisplayed, &PlayMovieDsc::ProcInStartIndDecoderDisplayed},
+    };
     switch (m_stateSub) {
     case STATE_SUB_WAIT_READY:
-        if (m_eventId == CB_MovieReaderReady) {
-            const UInt32 r = ProcInStartCbMovieReaderReady();
-            mb_startRunReadyPending = false;
-            m_startRunReadyCode = 0;
-            return r;
-        }
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    case STATE_SUB_WAIT_RUN: {
-        UInt32 e = 0;
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case CB_MovieReaderRun:
-            e = ConvertErrorCode(m_errCode);
-            if (e != 0) {
-                m_readerRunError = e;
-            } else {
-                m_readErrorFlag = false;
-                mb_existNotYetPlayedEffectPi = true;
-            }
-            callbackFromReaderOkFlag = true;
-            break;
-        case CB_DemuxRun:
-            e = ConvertErrorCode(m_errCode);
-            // A failed demultiplexer run ends the start as a failed reader run does.
-            if (e != 0 && m_readerRunError == 0) m_readerRunError = e;
-            callbackFromDemuxOkFlag = true;
-            break;
-        case IND_MovieReaderReadEnd:
-            pmd::DscDbg("!!! READ END !!!\r\n");
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            pmd::DscErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case IND_DecoderRunReady:
-            mb_startRunReadyPending = true;
-            m_startRunReadyCode = m_errCode;
-            m_startRunReadyNext = SecondEventWord();
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-        CheckRunDoneInStartForDsc();
-        return e;
-    }
+        return RunStateTable({kWaitReadyRows, {}, false, PlayErr::kIllegalState});
+    case STATE_SUB_WAIT_RUN:
+        return RunStateTable({kWaitRunRows, kStreamReportRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_STOP:
-        switch (m_eventId) {
-        case CB_MovieReaderCancel:
-        case CB_MovieReaderStop:
-            callbackFromReaderOkFlag = true;
-            break;
-        case CB_DemuxStop:
-            callbackFromDemuxOkFlag = true;
-            break;
-        case CB_MovieDecoderStop:
-            callbackFromDecoderOkFlag = true;
-            break;
-        default:
-            if (ProcSideEvent()) return 0;
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-        CheckStopDoneInStartForDsc();
-        return 0;
+        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case CB_MovieDecoderEnter: {
-            const UInt32 r = ProcInStartCbMovieDecoderEnter();
-            if (r == 0) mb_decoderEntered = true;
-            return r;
-        }
-        case CB_MovieDecoderExit: {
-            const UInt32 r = ProcInStartCbMovieDecoderExit();
-            mb_decoderEntered = false;
-            return r;
-        }
-        case IND_DecoderRunReady:
-            if (m_cancelFlag != CANCEL_OFF) {
-                ExecInternalStopInStart(PlayErr::kCancelled, false);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInStart(false) != 0) return 0;
-            return ProcInStartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitDecReadyRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            ExecInternalStopInStart(PlayErr::kCancelled, false);
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            ExecRestartOrStopInStart(ConvertErrorCode(m_errCode), false);
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            CheckErrInfoAndExecRestartInStart(false);
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitEvErrorRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        case IND_MovieReaderReadEnd:
-            return 0;
-        case IND_MovieReaderError:
-            RecordReadError();
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            return 0;
-        case CB_MovieDecoderRun:
-            pmd::DscDbg("check OK ( RUN from Movie Decoder )\r\n");
-            if (m_cancelFlag != CANCEL_OFF) {
-                ExecInternalStopInStart(PlayErr::kCancelled, true);
-                return 0;
-            }
-            ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        default:
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
+        return RunStateTable({kWaitDecRunRows, kDscStartWaitRows, false, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case CMD_CancelPbStart:
-        case CMD_CancelResumePbStart:
-            ExecInternalStopInStart(PlayErr::kCancelled, true);
-            return 0;
-        case IND_DemuxError:
-        case IND_DemuxScramble:
-            SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, true);
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        case IND_DecoderError:
-            pmd::DscErr("!!! DECODE ERROR !!!\r\n");
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInStart(true);
-            return 0;
-        case IND_DecoderStreamEnd:
-            // The stream ended before its first picture: every filter, the entered decoder
-            // too, stops before the start is answered.
-            pmd::DscDbg("Stream End\r\n");
-            ExecInternalStopInStart(PlayMovieFtCtrl::IsBackwardSpeed(m_nowPbSpeed) ? PlayErr::kStreamTop
-                                    : m_nowPbSpeed == PAUSE || m_nowPbSpeed == I_PAUSE ? 0
-                                                                                       : PlayErr::kStreamEnd,
-                                    true);
-            return 0;
-        default:
-            return PlayMovieCam::ProcInStart();
-        }
+        return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH:
         return PlayMovieCam::ProcInStart();
     default: {
@@ -372,6 +215,129 @@ UInt32 PlayMovieDsc::ProcInStart() {
     }
 }
 
+// The decoder's waits of a start: a cancel held, the read end passed over, a read error
+// recorded and the demultiplexer's reports taken at once.
+const PlayMovieCam::EventRow PlayMovieDsc::kDscStartWaitRows[6] = {
+    {CMD_CancelPbStart, &PlayMovieDsc::HoldCancel},
+    {CMD_CancelResumePbStart, &PlayMovieDsc::HoldCancel},
+    {IND_MovieReaderReadEnd, &PlayMovieDsc::IgnoreEvent},
+    {IND_MovieReaderError, &PlayMovieDsc::TakeReadError},
+    {IND_DemuxError, &PlayMovieDsc::TakeDemuxReportAtOnce},
+    {IND_DemuxScramble, &PlayMovieDsc::TakeDemuxReportAtOnce},
+};
+
+UInt32 PlayMovieDsc::ProcInStartDscReaderReady() {
+    const UInt32 r = ProcInStartCbMovieReaderReady();
+    mb_startRunReadyPending = false;
+    m_startRunReadyCode = 0;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscReaderRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        m_readerRunError = e;
+    } else {
+        m_readErrorFlag = false;
+        mb_existNotYetPlayedEffectPi = true;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckRunDoneInStartForDsc();
+    return e;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDemuxRun() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    // A failed demultiplexer run ends the start as a failed reader run does.
+    if (e != 0 && m_readerRunError == 0) m_readerRunError = e;
+    callbackFromDemuxOkFlag = true;
+    CheckRunDoneInStartForDsc();
+    return e;
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInStart() {
+    mb_startRunReadyPending = true;
+    m_startRunReadyCode = m_errCode;
+    m_startRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscStopped() {
+    switch (m_eventId) {
+    case CB_DemuxStop: callbackFromDemuxOkFlag = true; break;
+    case CB_MovieDecoderStop: callbackFromDecoderOkFlag = true; break;
+    default: callbackFromReaderOkFlag = true; break;
+    }
+    CheckStopDoneInStartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderEntered() {
+    const UInt32 r = ProcInStartCbMovieDecoderEnter();
+    if (r == 0) mb_decoderEntered = true;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderExited() {
+    const UInt32 r = ProcInStartCbMovieDecoderExit();
+    mb_decoderEntered = false;
+    return r;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderRunReady() {
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, false);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInStart(false) != 0) return 0;
+    return ProcInStartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+}
+
+// A cancel stops the start, the decoder too once it runs (RUNNING).
+UInt32 PlayMovieDsc::StopDscStartForCancel() {
+    ExecInternalStopInStart(PlayErr::kCancelled, m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscWaitEvErrorReadError() {
+    ExecRestartOrStopInStart(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInStart() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInStart(m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderRun() {
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
+    if (m_cancelFlag != CANCEL_OFF) {
+        ExecInternalStopInStart(PlayErr::kCancelled, true);
+        return 0;
+    }
+    ChangeSubState(STATE_START, STATE_SUB_RUNNING, "ChangeSubStateInStart");
+    CheckErrInfoAndExecRestartInStart(true);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInStartDscDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInStart(true);
+    return 0;
+}
+
+// The stream ended before its first picture: every filter, the entered decoder too, stops
+// before the start is answered.
+UInt32 PlayMovieDsc::ProcInStartDscStreamEnd() {
+    pml::Dbg("Stream End\r\n");
+    ExecInternalStopInStart(PlayMovieFtCtrl::IsBackwardSpeed(m_nowPbSpeed) ? PlayErr::kStreamTop
+                            : m_nowPbSpeed == PAUSE || m_nowPbSpeed == I_PAUSE ? 0
+                                                                               : PlayErr::kStreamEnd,
+                            true);
+    return 0;
+}
 void PlayMovieDsc::CheckRunDoneInStartForDsc() {
     if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
     const UInt32 d = m_readerRunError;
@@ -384,7 +350,7 @@ void PlayMovieDsc::CheckRunDoneInStartForDsc() {
         ChangeSubState(STATE_START, STATE_SUB_WAIT_STOP, "ChangeSubStateInStart");
         return;
     }
-    pmd::DscDbg("Reader and Demux's states are \"RUN\"\r\n");
+    pml::Dbg("Reader and Demux's states are \"RUN\"\r\n");
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled, false);
         return;
@@ -407,7 +373,7 @@ void PlayMovieDsc::CheckStopDoneInStartForDsc() {
 UInt32 PlayMovieDsc::ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
     const UInt32 e = ConvertErrorCode(code);
     if (e != 0) {
-        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+        pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
             ExecRestartOrStopInStart(m_indicateErrorCode, false);
         } else {
@@ -415,25 +381,25 @@ UInt32 PlayMovieDsc::ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
         }
         return e;
     }
-    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
     switch (next) {
     case kNextRun:
-        pmd::DscDbg("next command: Run\r\n");
+        pml::Dbg("next command: Run\r\n");
         m_ftCtrl.SetDecoderRunParam();
         m_ftCtrl.MovieDecoderRun();
         ChangeSubState(STATE_START, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInStart");
         return 0;
     case kNextExit:
-        pmd::DscDbg("next command: Exit\r\n");
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
+        pml::Dbg("next command: Exit\r\n");
+        pml::Dbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
         if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT); refused != 0)
             return DecoderRefusedInStart("CMD_EXIT to Movie Decoder", refused);
         return 0;
     case kNextEnter:
-        pmd::DscDbg("next command: Enter\r\n");
+        pml::Dbg("next command: Enter\r\n");
         return EnterDecoderInStart();
     default:
-        pmd::DscErr("next command: unknown\r\n");
+        pml::Err("next command: unknown\r\n");
         return 0;
     }
 }
@@ -445,11 +411,11 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInStart(UInt32 code) {
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled, false);
     } else if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
+        pml::Ng("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
         ExecRestartOrStopInStart(e, false);
     } else {
-        pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( ENTER from Movie Decoder )\r\n");
         if (CheckErrInfoAndExecRestartInStart(false) == 0) {
             m_ftCtrl.SetDecoderRunParam();
             m_ftCtrl.MovieDecoderRun();
@@ -463,9 +429,9 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInStart(UInt32 code) {
 UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderExit() {
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e == 0) {
-        pmd::DscDbg("check OK ( EXIT from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( EXIT from Movie Decoder )\r\n");
     } else {
-        pmd::DscNg("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pml::Ng("EXIT from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
     }
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled, false);
@@ -478,18 +444,18 @@ UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderExit() {
 
 UInt32 PlayMovieDsc::EnterDecoderInStart() {
     m_ftCtrl.SetDecoderEnterParam();
-    pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+    pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
     const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
     return refused != 0 ? DecoderRefusedInStart("CMD_ENTER to Movie Decoder", refused) : 0;
 }
 
 UInt32 PlayMovieDsc::DecoderRefusedInStart(const char* command, UInt32 refused) {
-    pmd::DscNg(command, "cmdId", m_cmdId, "ret", refused);
+    pml::Ng(command, "cmdId", m_cmdId, "ret", refused);
     return AnswerDecoderEnterInStart(refused);
 }
 
 void PlayMovieDsc::ExecInternalStopInStart(UInt32 code, bool stopDecoder) {
-    pmd::DscDbg("ExecInternalStopInStart\r\n");
+    pml::Dbg("ExecInternalStopInStart\r\n");
     afterStopOperation = code;
     mb_reportAfterStop = true;
     callbackFromReaderOkFlag = false;
@@ -504,7 +470,7 @@ void PlayMovieDsc::ExecRestartOrStopInStart(UInt32 code, bool stopDecoder) {
     if (code == 0) code = PlayErr::kIllegalState;
     const UInt32 retry = CheckReadRetry(code);
     if (retry == 1 || retry == 2) {
-        pmd::DscDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
         m_ftCtrl.MovieReaderPause();
@@ -514,15 +480,15 @@ void PlayMovieDsc::ExecRestartOrStopInStart(UInt32 code, bool stopDecoder) {
         m_indicateErrorCode = code;
         changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
     } else if (retry == 3) {
-        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
         ExecInternalStopInStart(code, stopDecoder);
     } else {
-        pmd::DscErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
     }
 }
 
 UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInStart(bool stopDecoder) {
-    pmd::DscDbg("CheckErrInfoAndExecRestartInStart()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInStart()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;

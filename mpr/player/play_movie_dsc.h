@@ -39,12 +39,54 @@ protected:
     UInt32 ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     void ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder);
     UInt32 CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    // The events of a stream change's sub-states this variant takes its own way.
+    UInt32 ProcInCamcorderChangeStream();
+    UInt32 ProcInChangePbSpeedDscFlushed();
+    UInt32 ProcInChangePbSpeedDscCleared();
+    UInt32 HoldDscRunReadyInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedDscPauseReleased();
+    UInt32 ProcInChangePbSpeedDscDemuxRun();
+    UInt32 ProcInChangePbSpeedDscRunReady();
+    UInt32 ActOnDscDemuxReportInChangePbSpeed();
+    UInt32 ProcInChangePbSpeedDscReadError();
+    UInt32 ProcInChangePbSpeedDscDecoderRun();
+    UInt32 ProcInChangePbSpeedDscDecoderError();
+    UInt32 ProcInChangePbSpeedDscDisplayFlushed();
     // RESTART: the run-ready's next command decides ENTER or RUN; a stop arriving while the
     // decoder gets ready is held until the run-ready or the ENTER completion. A failed pause
     // release ends the restart unless it is to be retried.
     UInt32 ProcInRestart() override;
     UInt32 ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
+    // A stream change (the restart, the speed change) as the decoder's run-ready meets it: its
+    // state and trace name, the failure's name, the word its trace gives a RUN request, the
+    // read error's retry or stop after a failure and the end of a request it does not take.
+    struct DscStreamChange {
+        UInt32 state;
+        const char* name;
+        const char* readyName;
+        const char* runWord;
+        void (PlayMovieDsc::*failed)(UInt32 code, bool stopDecoder);
+        void (PlayMovieDsc::*refused)(UInt32 code);
+    };
+    bool TakeStreamChangeRunReady(const DscStreamChange& change, UInt32 code, UInt32 next, UInt32* result);
+    UInt32 RefuseNextCommand(const DscStreamChange& change, UInt32 next);
+    void StopChangeForBadRequest(UInt32 code);
+    void RestartForBadRequest(UInt32 code);
     UInt32 ProcInRestartCbMovieDecoderEnter();
+    // The events of RESTART's sub-states this variant takes its own way.
+    static const EventRow kDscRestartReportRows[5];
+    UInt32 ProcInCamcorderRestart();
+    UInt32 ProcInRestartDscFlushed();
+    UInt32 ProcInRestartDscCleared();
+    UInt32 ProcInRestartDscPauseReleased();
+    UInt32 ProcInRestartDscDemuxRun();
+    UInt32 HoldDscRunReadyInRestart();
+    UInt32 TakeDscDecoderError();
+    UInt32 ActOnDscDecoderErrorInRestart();
+    UInt32 TakeDscDemuxReportLater();
+    UInt32 ActOnDscDemuxReportInRestart();
+    UInt32 ProcInRestartDscReadError();
+    UInt32 ProcInRestartDscRunReady();
     // The decoder's ENTER answered with `code` (the completion's, or the refusal of the
     // command, after which no answer need come).
     UInt32 AnswerDecoderEnterInRestart(UInt32 code);
@@ -55,6 +97,24 @@ protected:
     UInt32 CheckErrInfoAndExecRestartInRestart(bool stopDecoder);
 
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
+    // A handler of this variant as a row of the machine's tables.
+    static constexpr EventHandler Own(UInt32 (PlayMovieDsc::*run)()) { return static_cast<EventHandler>(run); }
+    static const EventRow kDscStartWaitRows[6];
+    // The events of START's sub-states.
+    UInt32 ProcInStartDscReaderReady();
+    UInt32 ProcInStartDscReaderRun();
+    UInt32 ProcInStartDscDemuxRun();
+    UInt32 HoldDscRunReadyInStart();
+    UInt32 ProcInStartDscStopped();
+    UInt32 ProcInStartDscDecoderEntered();
+    UInt32 ProcInStartDscDecoderExited();
+    UInt32 ProcInStartDscDecoderRunReady();
+    UInt32 StopDscStartForCancel();
+    UInt32 ProcInStartDscWaitEvErrorReadError();
+    UInt32 ActOnDscDemuxReportInStart();
+    UInt32 ProcInStartDscDecoderRun();
+    UInt32 ProcInStartDscDecoderError();
+    UInt32 ProcInStartDscStreamEnd();
     UInt32 ProcInStartCbMovieDecoderEnter();
     UInt32 ProcInStartCbMovieDecoderExit();
     UInt32 AnswerDecoderEnterInStart(UInt32 code);
@@ -79,7 +139,6 @@ private:
     void CheckPauseReleaseDoneInRestartForDsc();
     UInt32 ProcInRestartCbMovieDecoderRunForDsc();
     UInt32 ProcInRestartCbEtcFlushForDsc();
-    void LogDemuxError();
     void LogDecoderError();
 
     bool mb_decoderEntered = false;

@@ -6,24 +6,14 @@
 
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/player/play_movie_dsc.h"
-#include "mpr/player/play_movie_dsc_log.h"
+#include "mpr/player/play_movie_cam_log.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace pmd = play_movie_dsc;
+namespace pml = play_movie_log;
 
 namespace play_movie_dsc_restart {
-
-void ErrHex(const char* text, UInt32 code, const char* end) {
-    pmd::DscErr(text);
-    MonLib::PutHex(8, code, PlayerMcmd::ErrMsgFlag);
-    MonLib::PutStr(end, PlayerMcmd::ErrMsgFlag);
-}
-
-void Banner(const char* const* lines, size_t count) {
-    const bool on = PlayerMcmd::ErrMsgFlag;
-    for (size_t i = 0; i < count; ++i) MonLib::PutStr(lines[i], on);
-}
 
 void NextCommandNumber(UInt32 next) {
     const bool on = PlayerMcmd::DbgMsgFlag;
@@ -36,134 +26,157 @@ void ErOkBanner() {
         "**************************************\r\n", "******      ERROR               ******\r\n",
         "****** Func:ExecRestartInStart  ******\r\n", "****** errCd is ER_OK           ******\r\n",
         "**************************************\r\n"};
-    Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+    pml::Frame(kLines, sizeof(kLines) / sizeof(kLines[0]));
 }
 
 }  // namespace play_movie_dsc_restart
 
 namespace pmdr = play_movie_dsc_restart;
 
-void PlayMovieDsc::LogDemuxError() {
-    pmd::DscErr(m_eventId == IND_DemuxError ? "!!! DEMUX ERROR !!!\r\n" : "!!! DEMUX SCRAMBLE !!!\r\n");
-}
-
-void PlayMovieDsc::LogDecoderError() { pmdr::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
+void PlayMovieDsc::LogDecoderError() { pml::ErrHex("DECODER ERROR [0x", m_errCode, "]\r\n"); }
 
 // ---- speed change by stream change ----------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
-    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
+    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscFlushed)}};
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInChangePbSpeedDscCleared)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInChangePbSpeed)},
+        {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInChangePbSpeedDscPauseReleased)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDemuxRun)},
+    };
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInChangePbSpeedDscRunReady)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun)}};
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDisplayFlushed)},
+    };
+    // What this variant does its own way; every other event as the camcorder's change takes it.
+    constexpr EventHandler camcorder = Own(&PlayMovieDsc::ProcInCamcorderChangeStream);
     switch (m_stateSub) {
     case STATE_SUB_WAIT_FLUSH:
-        if (m_eventId == CB_EtcFlush) {
-            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return 0;
+        return RunStateTable({kWaitFlushRows, {}, true, 0});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) {
-            mb_speedRunReadyPending = false;
-            m_speedRunReadyCode = 0;
-            m_speedRunReadyNext = 0;
-        }
-        break;
+        return RunRowsOr(kWaitClearRows, camcorder);
     case STATE_SUB_WAIT_RUN:
-        switch (m_eventId) {
-        case IND_DecoderRunReady:
-            mb_speedRunReadyPending = true;
-            m_speedRunReadyCode = m_errCode;
-            m_speedRunReadyNext = SecondEventWord();
-            return 0;
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-            } else {
-                m_readErrorFlag = false;
-                m_statusChangePbSpeed.callbackErrCode = 0;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckRunDoneInChangePbSpeedForDsc();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckRunDoneInChangePbSpeedForDsc();
-            return 0;
-        default:
-            break;
-        }
-        break;
+        return RunRowsOr(kWaitRunRows, camcorder);
     case STATE_SUB_WAIT_DEC_READY:
-        if (m_eventId == IND_DecoderRunReady) return ProcInChangePbSpeedEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitDecReadyRows, camcorder);
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
-            ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
-            return 0;
-        }
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitEvErrorRows, camcorder);
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) {
-            if (m_errCode != 0) {
-                pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
-                ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
-            return 0;
-        }
-        break;
+        return RunRowsOr(kWaitDecRunRows, camcorder);
     case STATE_SUB_RUNNING:
-        if (m_eventId == IND_DecoderError) {
-            // The retry count stays: a picture that cannot be decoded is no successful read.
-            pmd::DscErr("!!! DECODE ERROR !!!\r\n");
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        if (demuxIds) {
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kRunningRows, camcorder);
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        if (m_eventId == CB_EtcFlush) {
-            if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return 0;
-            AnswerChangePbSpeed(0);
-            changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-            if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
-            return 0;
-        }
-        break;
+        return RunRowsOr(kFlushAfterDisplayRows, camcorder);
     default:
-        break;
+        return ProcInCamcorderChangeStream();
     }
-    return PlayMovieCam::ProcInChangePbSpeedChangeStream();
 }
 
+UInt32 PlayMovieDsc::ProcInCamcorderChangeStream() { return PlayMovieCam::ProcInChangePbSpeedChangeStream(); }
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscFlushed() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    m_ftCtrl.MovieReaderClear();
+    m_ftCtrl.ClearInfoTable();
+    ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscCleared() {
+    mb_speedRunReadyPending = false;
+    m_speedRunReadyCode = 0;
+    m_speedRunReadyNext = 0;
+    return ProcInCamcorderChangeStream();
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInChangePbSpeed() {
+    mb_speedRunReadyPending = true;
+    m_speedRunReadyCode = m_errCode;
+    m_speedRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscPauseReleased() {
+    if (m_errCode != 0) {
+        m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+    } else {
+        m_readErrorFlag = false;
+        m_statusChangePbSpeed.callbackErrCode = 0;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckRunDoneInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDemuxRun() {
+    if (m_errCode == 0) {
+        callbackFromDemuxOkFlag = true;
+    } else if (m_statusChangePbSpeed.callbackErrCode == 0) {
+        // A failed demultiplexer run ends the wait as a failed pause release does.
+        m_statusChangePbSpeed.callbackErrCode = ConvertErrorCode(m_errCode);
+        callbackFromDemuxOkFlag = true;
+    }
+    CheckRunDoneInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscRunReady() {
+    return ProcInChangePbSpeedEvDecoderReadyForDsc(m_errCode, SecondEventWord());
+}
+
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed() {
+    TakeDemuxReport(false, true);
+    CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartOrStopInChangePbSpeed(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun() {
+    if (m_errCode != 0) {
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() == 0)
+        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_RUNNING, "ChangeSubStateInChangePbSpeed");
+    return 0;
+}
+
+// The retry count stays: a picture that cannot be decoded is no successful read.
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDecoderError() {
+    pml::Err("!!! DECODE ERROR !!!\r\n");
+    SetErrInfo(kDecoderError, m_errCode, false);
+    CheckErrInfoAndExecRestartInChangePbSpeedForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInChangePbSpeedDscDisplayFlushed() {
+    if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return 0;
+    AnswerChangePbSpeed(0);
+    changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
+    if (m_statusChangePbSpeed.bReceivedStreamEnd) ProcInPlayRunningEvDecoderStreamEnd();
+    return 0;
+}
 void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag) return;
     if (m_statusChangePbSpeed.callbackErrCode != 0) {
@@ -173,7 +186,7 @@ void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     }
     m_nowPbSpeed = m_pbSpeed;
     SetStopFlags(false, false, false);
-    pmd::DscDbg("Filter's state all \"RUN\"\r\n");
+    pml::Dbg("Filter's state all \"RUN\"\r\n");
     if (CheckErrInfoAndExecRestartInChangePbSpeedForDsc() != 0) return;
     ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInChangePbSpeed");
     if (mb_speedRunReadyPending) {
@@ -182,33 +195,52 @@ void PlayMovieDsc::CheckRunDoneInChangePbSpeedForDsc() {
     }
 }
 
-UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    const UInt32 e = ConvertErrorCode(code);
-    if (e != 0) {
-        pmd::DscNg("EvReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
+// A stream change's run-ready: after a failure the read error's retry or stop where a read
+// error is recorded, else the wait for the error's event; a RUN request runs the decoder.
+// True where it is handled here, with *result; false leaves the request to the caller.
+bool PlayMovieDsc::TakeStreamChangeRunReady(const DscStreamChange& change, UInt32 code, UInt32 next,
+                                            UInt32* result) {
+    *result = ConvertErrorCode(code);
+    if (*result != 0) {
+        pml::Ng(change.readyName, "m_eventId", m_eventId, "errCodeOfFilter", code);
         if (m_readErrorFlag) {
-            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode, false);
+            (this->*change.failed)(m_indicateErrorCode, false);
         } else {
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInChangePbSpeed");
+            ChangeSubState(change.state, STATE_SUB_WAIT_EV_ERROR, change.name);
         }
-        return e;
+        return true;
     }
-    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
-    pmd::DscDbg("next command: ");
-    if (next == kNextRun) {
-        MonLib::PutStr("RUN\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderRunParam();
-        m_ftCtrl.MovieDecoderRun();
-        ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInChangePbSpeed");
-        return 0;
-    }
-    // The decoder stays entered through a speed change: any other request is a fault.
+    pml::Dbg("check OK ( EvReady from Movie Decoder )\r\n");
+    pml::Dbg("next command: ");
+    if (next != kNextRun) return false;
+    MonLib::PutStr(change.runWord, PlayerMcmd::DbgMsgFlag);
+    m_ftCtrl.SetDecoderRunParam();
+    m_ftCtrl.MovieDecoderRun();
+    ChangeSubState(change.state, STATE_SUB_WAIT_DEC_RUN, change.name);
+    return true;
+}
+
+// A request the decoder should not make in a stream change: a fault, given to `failed`.
+UInt32 PlayMovieDsc::RefuseNextCommand(const DscStreamChange& change, UInt32 next) {
     pmdr::NextCommandNumber(next);
-    pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
-    ExecInternalStopInChangePbSpeed(PlayErr::kDecodeError);
+    pml::Ng("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
+    (this->*change.refused)(PlayErr::kDecodeError);
     return PlayErr::kDecodeError;
 }
 
+UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
+    static constexpr DscStreamChange kChange{STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed",
+                                             "EvReady from Movie Decoder", "RUN\r\n",
+                                             &PlayMovieDsc::ExecRestartOrStopInChangePbSpeed,
+                                             &PlayMovieDsc::StopChangeForBadRequest};
+    UInt32 result = 0;
+    if (TakeStreamChangeRunReady(kChange, code, next, &result)) return result;
+    // The decoder stays entered through a speed change: any other request is a fault.
+    return RefuseNextCommand(kChange, next);
+}
+
+void PlayMovieDsc::StopChangeForBadRequest(UInt32 code) { ExecInternalStopInChangePbSpeed(code); }
+void PlayMovieDsc::RestartForBadRequest(UInt32 code) { ExecRestartInRestart(code, false); }
 void PlayMovieDsc::ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecoder) {
     if (code == 0) {
         pmdr::ErOkBanner();
@@ -219,8 +251,8 @@ void PlayMovieDsc::ExecRestartOrStopInChangePbSpeed(UInt32 code, bool stopDecode
 
 void PlayMovieDsc::RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool stopDecoder) {
     if (retry == 1 || retry == 2) {
-        pmd::DscDbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
-        pmd::DscDbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        pml::Dbg(retry == 2 ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(retry == 2 ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
         m_ftCtrl.MovieReaderPause();
@@ -230,19 +262,19 @@ void PlayMovieDsc::RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool 
         m_indicateErrorCode = code;
         changeState(STATE_RESTART, STATE_SUB_WAIT_STOP);
     } else if (retry == 3) {
-        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-        pmd::DscDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ReserveSendErrEvent(CBID_InternalPbStop, code);
         ReserveCallback(CBID_ChangePbSpeed, code, code);
         m_cmdId = kCmdNone;
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
     } else {
-        pmd::DscErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
     }
 }
 
 UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
-    pmd::DscDbg("CheckErrInfoAndExecRestartInChangePbSpeedForDsc()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInChangePbSpeedForDsc()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;
@@ -261,18 +293,15 @@ UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
 UInt32 PlayMovieDsc::ProcInRestart() {
     const UInt32 sub = m_stateSub;
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
-    const bool demuxIds = m_eventId == IND_DemuxError || m_eventId == IND_DemuxScramble;
-    const UInt32 informant = m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble;
-    bool readEvents = true;  // read end and read error are logged and recorded here
     switch (m_eventId) {
     case CMD_PbStop:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pmd::DscDbg("PbStop Cmd Received & Process Start!!\r\n");
+            pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
             CancelCommandsForStop();
             ExecPbStop();
             changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         } else {
-            pmd::DscDbg("PbStop Cmd Received!!\r\n");
+            pml::Dbg("PbStop Cmd Received!!\r\n");
             mb_heldPbStop = true;
         }
         return 0;
@@ -287,12 +316,12 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     case CMD_CancelPbStart:
     case CMD_CancelResumePbStart:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pmd::DscDbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+            pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
             if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, sub == STATE_SUB_RUNNING);
             return 0;
         }
         if (sub == STATE_SUB_WAIT_DEC_READY) {
-            pmd::DscDbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
             return 0;
         }
         if (ProcSideEvent()) return 0;
@@ -302,190 +331,173 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         break;
     }
 
+    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartDscFlushed)}};
+    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInRestartDscCleared)}};
+    static constexpr EventRow kWaitRunRows[] = {
+        {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInRestartDscPauseReleased)},
+        {CB_DemuxRun, Own(&PlayMovieDsc::ProcInRestartDscDemuxRun)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInRestart)},
+    };
+    static constexpr EventRow kRunningRows[] = {
+        {IND_DecoderDisplayed, &PlayMovieDsc::ProcInRestartIndDecoderDisplayed},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},  // its banner and stream end
+        {IND_DecoderError, Own(&PlayMovieDsc::ActOnDscDecoderErrorInRestart)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+    };
+    static constexpr EventRow kFlushAfterDisplayRows[] = {
+        {CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartCbEtcFlushForDsc)},
+        {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},
+        {IND_DemuxError, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
+    };
+    static constexpr EventRow kWaitEvErrorRows[] = {
+        {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInRestartDscReadError)},
+        {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {IND_DecoderError, nullptr},
+    };
+    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc)}};
+    static constexpr EventRow kWaitDecReadyRows[] = {
+        {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderEnter)},
+        {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInRestartDscRunReady)},
+    };
     switch (sub) {
     case STATE_SUB_WAIT_STOP:
         return PlayMovieCam::ProcInRestart();
     case STATE_SUB_WAIT_FLUSH:
-        if (m_eventId == CB_EtcFlush) {
-            pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-            m_ftCtrl.MovieReaderClear();
-            m_ftCtrl.ClearInfoTable();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
-            return 0;
-        }
-        readEvents = false;
-        break;
+        return RunStateTable({kWaitFlushRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_CLEAR:
-        if (m_eventId == CB_MovieReaderClear) {
-            if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
-                // A failed clear would leave the wait open: the restart stops instead.
-                pmd::DscNg("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
-                ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
-                return 0;
-            }
-            m_restartRunReadyNext = kNextRun;
-            return ProcInRestartCbMovieReaderClear();
-        }
-        readEvents = false;
-        break;
+        return RunStateTable({kWaitClearRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_RUN_PAUSEREL:
-        switch (m_eventId) {
-        case CB_MovieReaderPause_Release:
-            if (m_errCode != 0) {
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-            } else {
-                m_pauseReleaseError = 0;
-                m_readErrorFlag = false;
-            }
-            callbackFromReaderOkFlag = true;
-            CheckPauseReleaseDoneInRestartForDsc();
-            return 0;
-        case CB_DemuxRun:
-            if (m_errCode == 0) {
-                callbackFromDemuxOkFlag = true;
-            } else if (m_pauseReleaseError == 0) {
-                // A failed demultiplexer run ends the wait as a failed pause release does.
-                m_pauseReleaseError = ConvertErrorCode(m_errCode);
-                callbackFromDemuxOkFlag = true;
-            }
-            CheckPauseReleaseDoneInRestartForDsc();
-            return 0;
-        case IND_DecoderRunReady:
-            mb_restartRunReadyPending = true;
-            m_restartRunReadyCode = m_errCode;
-            m_restartRunReadyNext = SecondEventWord();
-            return 0;
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_RUNNING:
-        switch (m_eventId) {
-        case IND_DecoderDisplayed:
-            pmd::DscDbg("Displayed\r\n");
-            m_readRetryCount = 0;
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH_AFT_DISP, "ChangeSubStateInRestart");
-            return 0;
-        case IND_DecoderStreamEnd:
-            return PlayMovieCam::ProcInRestart();  // the camcorder's banner and restart stream end
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            CheckErrInfoAndExecRestartInRestart(true);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                CheckErrInfoAndExecRestartInRestart(true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kRunningRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        switch (m_eventId) {
-        case CB_EtcFlush:
-            return ProcInRestartCbEtcFlushForDsc();
-        case IND_DecoderStreamEnd:
-            return PlayMovieCam::ProcInRestart();
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, false);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kFlushAfterDisplayRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_EV_ERROR:
-        if (m_eventId == IND_MovieReaderError) {
-            pmdr::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
-            ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
-            return 0;
-        }
-        if (demuxIds) {
-            LogDemuxError();
-            SetErrInfo(informant, m_errCode, true);
-            CheckErrInfoAndExecRestartInRestart(false);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitEvErrorRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_RUN:
-        if (m_eventId == CB_MovieDecoderRun) return ProcInRestartCbMovieDecoderRunForDsc();
-        if (m_eventId == IND_DecoderError) {
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        }
-        if (demuxIds) {
-            LogDemuxError();
-            SetErrInfo(informant, m_errCode, true);
-            return 0;
-        }
-        break;
+        return RunStateTable({kWaitDecRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_DEC_READY:
-        switch (m_eventId) {
-        case CB_MovieDecoderEnter:
-            return ProcInRestartCbMovieDecoderEnter();
-        case IND_DecoderRunReady:
-            if (starting && m_cancelFlag != CANCEL_OFF) {
-                pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-                pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
-                ExecInternalStopInRestart(PlayErr::kCancelled, false);
-                return 0;
-            }
-            if (mb_heldPbStop) {
-                pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
-                mb_heldPbStop = false;
-                CancelCommandsForStop();
-                ExecPbStop();
-                changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-                return 0;
-            }
-            if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
-            return ProcInRestartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
-        case IND_DecoderError:
-            LogDecoderError();
-            SetErrInfo(kDecoderError, m_errCode, false);
-            return 0;
-        default:
-            if (demuxIds) {
-                LogDemuxError();
-                SetErrInfo(informant, m_errCode, true);
-                return 0;
-            }
-            break;
-        }
-        break;
+        return RunStateTable({kWaitDecReadyRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
     default:
         return PlayMovieCam::ProcInRestart();  // the unknown sub-state's banner
     }
-    if (readEvents && m_eventId == IND_MovieReaderReadEnd) {
-        pmd::DscDbg("!!! READ END !!!\r\n");
+}
+
+// The stream's reports in a restart's later sub-states: the read end noted, a read error
+// recorded, the decoder's errors kept for later and the demultiplexer's taken at once, each
+// error printed first.
+const PlayMovieCam::EventRow PlayMovieDsc::kDscRestartReportRows[5] = {
+    {IND_MovieReaderReadEnd, &PlayMovieDsc::NoteReadEnd},
+    {IND_MovieReaderError, &PlayMovieDsc::TakeReadError},
+    {IND_DecoderError, Own(&PlayMovieDsc::TakeDscDecoderError)},
+    {IND_DemuxError, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+    {IND_DemuxScramble, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
+};
+
+UInt32 PlayMovieDsc::ProcInCamcorderRestart() { return PlayMovieCam::ProcInRestart(); }
+
+UInt32 PlayMovieDsc::ProcInRestartDscFlushed() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    m_ftCtrl.MovieReaderClear();
+    m_ftCtrl.ClearInfoTable();
+    ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscCleared() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (m_errCode != 0 && !(starting && m_cancelFlag != CANCEL_OFF) && !mb_heldPbStop) {
+        // A failed clear would leave the wait open: the restart stops instead.
+        pml::Ng("CLEAR from Movie Reader", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        ExecInternalStopInRestart(ConvertErrorCode(m_errCode), false);
         return 0;
     }
-    if (readEvents && m_eventId == IND_MovieReaderError && sub != STATE_SUB_WAIT_EV_ERROR) {
-        RecordReadError();
+    m_restartRunReadyNext = kNextRun;
+    return ProcInRestartCbMovieReaderClear();
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscPauseReleased() {
+    if (m_errCode != 0) {
+        m_pauseReleaseError = ConvertErrorCode(m_errCode);
+    } else {
+        m_pauseReleaseError = 0;
+        m_readErrorFlag = false;
+    }
+    callbackFromReaderOkFlag = true;
+    CheckPauseReleaseDoneInRestartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscDemuxRun() {
+    if (m_errCode == 0) {
+        callbackFromDemuxOkFlag = true;
+    } else if (m_pauseReleaseError == 0) {
+        // A failed demultiplexer run ends the wait as a failed pause release does.
+        m_pauseReleaseError = ConvertErrorCode(m_errCode);
+        callbackFromDemuxOkFlag = true;
+    }
+    CheckPauseReleaseDoneInRestartForDsc();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::HoldDscRunReadyInRestart() {
+    mb_restartRunReadyPending = true;
+    m_restartRunReadyCode = m_errCode;
+    m_restartRunReadyNext = SecondEventWord();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::TakeDscDecoderError() {
+    LogDecoderError();
+    SetErrInfo(kDecoderError, m_errCode, false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ActOnDscDecoderErrorInRestart() {
+    TakeDscDecoderError();
+    CheckErrInfoAndExecRestartInRestart(true);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::TakeDscDemuxReportLater() {
+    TakeDemuxReport(true, false);
+    return 0;
+}
+
+// The decoder runs in RUNNING: a stop that follows stops it too.
+UInt32 PlayMovieDsc::ActOnDscDemuxReportInRestart() {
+    TakeDemuxReport(true, true);
+    CheckErrInfoAndExecRestartInRestart(m_stateSub == STATE_SUB_RUNNING);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscReadError() {
+    pml::ErrHex("!!! READ ERROR !!!   ErrorCode: 0x", m_errCode, "\r\n");
+    ExecRestartInRestart(ConvertErrorCode(m_errCode), false);
+    return 0;
+}
+
+UInt32 PlayMovieDsc::ProcInRestartDscRunReady() {
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting && m_cancelFlag != CANCEL_OFF) {
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        ExecInternalStopInRestart(PlayErr::kCancelled, false);
         return 0;
     }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
+    if (mb_heldPbStop) {
+        pml::Dbg("PbStop Cmd Process Start!!\r\n");
+        mb_heldPbStop = false;
+        CancelCommandsForStop();
+        ExecPbStop();
+        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        return 0;
+    }
+    if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
+    return ProcInRestartEvDecoderReadyForDsc(m_errCode, SecondEventWord());
 }
 
 void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
@@ -493,14 +505,14 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
     m_nowPbSpeed = m_pbSpeed;
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, false);
         return;
     }
     if (mb_heldPbStop) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("PbStop Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("PbStop Process Start!!\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
@@ -509,23 +521,23 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
     }
     const UInt32 p = m_pauseReleaseError;
     if (p == PlayErr::kFileNotPlayable || p == PlayErr::kEntryNotFound) {
-        pmd::DscDbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
+        pml::Dbg(p == PlayErr::kFileNotPlayable ? "PauseRelease NG: ER_OUTSIDE_RANGE\r\n"
                                                    : "PauseRelease NG: ER_CONTENT_NO_EXIST\r\n");
         ExecInternalStopInRestart(p, false);
         return;
     }
     if (p != 0) {
-        pmd::DscDbg("PauseRelease NG: OTHER Error\r\n");
+        pml::Dbg("PauseRelease NG: OTHER Error\r\n");
         switch (CheckReadRetry(p)) {
         case 2:
             // No other entry is read here: the restart ends.
-            pmd::DscDbg("!!! CHANGE ENTRY !!!\r\n");
-            pmd::DscDbg("Restart : Skip\r\n");
+            pml::Dbg("!!! CHANGE ENTRY !!!\r\n");
+            pml::Dbg("Restart : Skip\r\n");
             ExecInternalStopInRestart(p, false);
             return;
         case 3: {
-            pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-            pmd::DscDbg("Restart : Stop\r\n");
+            pml::Dbg("!!! RETRY ERROR !!!\r\n");
+            pml::Dbg("Restart : Stop\r\n");
             ExecInternalStopInRestart(p, false);
             static const char* const kLines[] = {
                 "******************************************************\r\n",
@@ -534,7 +546,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
                 "****** Sub State : STATE_SUB_WAIT_RUN_PAUSEREL  ******\r\n",
                 "****** !!!!!!!!!!!!!!!!RETRY ERROR!!!!!!!!!!!!!!******\r\n",
                 "******************************************************\r\n"};
-            pmdr::Banner(kLines, sizeof(kLines) / sizeof(kLines[0]));
+            pml::Frame(kLines, sizeof(kLines) / sizeof(kLines[0]));
             return;
         }
         case 1:
@@ -547,11 +559,11 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_STOP, "ChangeSubStateInRestart");
             return;
         default:
-            pmd::DscErr("!!! Illegal !!!\r\n");
+            pml::Err("!!! Illegal !!!\r\n");
             return;
         }
     }
-    pmd::DscDbg("Reader and Demux's states \"RUN\"\r\n");
+    pml::Dbg("Reader and Demux's states \"RUN\"\r\n");
     if (CheckErrInfoAndExecRestartInRestart(false) != 0) return;
     ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_READY, "ChangeSubStateInRestart");
     if (mb_restartRunReadyPending) {
@@ -561,43 +573,22 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
 }
 
 UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    const UInt32 e = ConvertErrorCode(code);
-    if (e != 0) {
-        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "errCodeOfFilter", code);
-        if (m_readErrorFlag) {
-            ExecRestartInRestart(m_indicateErrorCode, false);
-        } else {
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_EV_ERROR, "ChangeSubStateInRestart");
-        }
-        return e;
+    static constexpr DscStreamChange kChange{STATE_RESTART, "ChangeSubStateInRestart",
+                                             "EvEnterReady from Movie Decoder", "Run\r\n",
+                                             &PlayMovieDsc::ExecRestartInRestart, &PlayMovieDsc::RestartForBadRequest};
+    UInt32 result = 0;
+    if (TakeStreamChangeRunReady(kChange, code, next, &result)) return result;
+    if (next != kNextEnter) return RefuseNextCommand(kChange, next);
+    MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
+    m_ftCtrl.SetDecoderEnterParam();
+    pml::Dbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+    if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
+        // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
+        pml::Ng("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+        return AnswerDecoderEnterInRestart(refused);
     }
-    pmd::DscDbg("check OK ( EvReady from Movie Decoder )\r\n");
-    pmd::DscDbg("next command: ");
-    switch (next) {
-    case kNextEnter:
-        MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderEnterParam();
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
-            // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
-            pmd::DscNg("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
-            return AnswerDecoderEnterInRestart(refused);
-        }
-        return 0;
-    case kNextRun:
-        MonLib::PutStr("Run\r\n", PlayerMcmd::DbgMsgFlag);
-        m_ftCtrl.SetDecoderRunParam();
-        m_ftCtrl.MovieDecoderRun();
-        ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_DEC_RUN, "ChangeSubStateInRestart");
-        return 0;
-    default:
-        pmdr::NextCommandNumber(next);
-        pmd::DscNg("EvEnterReady from Movie Decoder", "m_eventId", m_eventId, "nextCommand", next);
-        ExecRestartInRestart(PlayErr::kDecodeError, false);
-        return PlayErr::kDecodeError;
-    }
+    return 0;
 }
-
 UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() { return AnswerDecoderEnterInRestart(m_errCode); }
 
 UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
@@ -606,21 +597,21 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
     // Entered before anything else, so that a stop served here stops the entered decoder.
     if (e == 0) mb_decoderEntered = true;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
-        pmd::DscDbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Cancel PbStart/ResumePbStart Process Start!!\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, false);
     } else if (mb_heldPbStop) {
-        pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
+        pml::Dbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     } else if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
+        pml::Ng("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
         ExecRestartInRestart(e, false);
     } else {
-        pmd::DscDbg("check OK ( ENTER from Movie Decoder )\r\n");
+        pml::Dbg("check OK ( ENTER from Movie Decoder )\r\n");
         if (CheckErrInfoAndExecRestartInRestart(false) == 0) {
             m_ftCtrl.SetDecoderRunParam();
             m_ftCtrl.MovieDecoderRun();
@@ -634,12 +625,12 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
 UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     if (starting && m_cancelFlag != CANCEL_OFF) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
         ExecInternalStopInRestart(PlayErr::kCancelled, true);
         return 0;
     }
     if (mb_heldPbStop) {
-        pmd::DscDbg("Callback Run ( from All Filter )\r\n");
+        pml::Dbg("Callback Run ( from All Filter )\r\n");
         mb_heldPbStop = false;
         CancelCommandsForStop();
         ExecPbStop();
@@ -647,17 +638,17 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
         return 0;
     }
     if (m_errCode != 0) {
-        pmd::DscNg("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
+        pml::Ng("RUN from Movie Decoder", "m_eventId", m_eventId, "m_errCode", m_errCode);
         return 0;
     }
-    pmd::DscDbg("check OK ( RUN from Movie Decoder )\r\n");
+    pml::Dbg("check OK ( RUN from Movie Decoder )\r\n");
     ChangeSubState(STATE_RESTART, STATE_SUB_RUNNING, "ChangeSubStateInRestart");
     CheckErrInfoAndExecRestartInRestart(true);
     return 0;
 }
 
 UInt32 PlayMovieDsc::ProcInRestartCbEtcFlushForDsc() {
-    pmd::DscDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     ReserveRestartAnswers();
     if (CheckErrInfoAndExecRestartInRestart(true) != 0) return 0;
     return ResumeAfterRestart();
@@ -672,8 +663,8 @@ void PlayMovieDsc::RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDe
     case 1:
     case 2: {
         const bool skip = retry == 2;
-        pmd::DscDbg(skip ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
-        pmd::DscDbg(skip ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
+        pml::Dbg(skip ? "!!! CHANGE ENTRY !!!\r\n" : "!!! RETRY !!!\r\n");
+        pml::Dbg(skip ? "Restart : Skip\r\n" : "Restart : Read Retry\r\n");
         restartType = skip ? 7 : 6;
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
@@ -684,12 +675,12 @@ void PlayMovieDsc::RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDe
         return;
     }
     case 3:
-        pmd::DscDbg("!!! RETRY ERROR !!!\r\n");
-        pmd::DscDbg("Restart : Stop\r\n");
+        pml::Dbg("!!! RETRY ERROR !!!\r\n");
+        pml::Dbg("Restart : Stop\r\n");
         ExecInternalStopInRestart(code, stopDecoder);
         return;
     default:
-        pmd::DscErr("!!! Illegal !!!\r\n");
+        pml::Err("!!! Illegal !!!\r\n");
         return;
     }
 }
@@ -729,7 +720,7 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
 }
 
 UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInRestart(bool stopDecoder) {
-    pmd::DscDbg("CheckErrInfoAndExecRestartInRestart()\r\n");
+    pml::Dbg("CheckErrInfoAndExecRestartInRestart()\r\n");
     PlayErrInfo info{};
     GetErrInfo(&info);
     if (info.kind == 0) return 0;

@@ -16,6 +16,7 @@ struct Opener {
     std::vector<std::pair<uint32_t, uint32_t>> notOne;  // item, count
     std::vector<uint32_t> kinds;                          // the category folders' kinds, in order
     uint32_t answer = 0;                                  // the opener's answer for a category folder
+    std::vector<uint32_t> unexpected;                     // the lines of the shapes it was told of
 };
 
 void not_one(void* opener, uint32_t item, uint32_t count) { static_cast<Opener*>(opener)->notOne.push_back({item, count}); }
@@ -23,6 +24,13 @@ uint32_t category_folder(void* opener, uint32_t kind, qmf_AviEntryId) {
     Opener* o = static_cast<Opener*>(opener);
     o->kinds.push_back(kind);
     return o->answer;
+}
+
+// An opener's own code for a shape the load did not expect.
+constexpr uint32_t kOwnUnexpected = 0x5A5A;
+uint32_t own_unexpected(void* opener, uint32_t line) {
+    static_cast<Opener*>(opener)->unexpected.push_back(line);
+    return kOwnUnexpected;
 }
 
 class AviIndexLoad : public AviRepairOpenCase {
@@ -43,7 +51,7 @@ protected:
         opener_ = Opener{};
     }
     avi_IndexLoad load(const uint8_t* support, uint32_t kinds) {
-        return avi_IndexLoad{&acsr_, repairer_->entryCache, support, kinds, &opener_, not_one, category_folder};
+        return avi_IndexLoad{&acsr_, repairer_->entryCache, support, kinds, &opener_, not_one, category_folder, nullptr, true};
     }
     // The top folder's child of a folder code.
     qmf_AviEntryId child_of_code(uint32_t code) {
@@ -187,6 +195,56 @@ TEST_F(AviIndexLoad, ThePlayListCategoryFoldersAndTheirFirstPlayListsGoToTheCach
         qmf_AviEntryId first = 0;
         ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, avchd, 0, 1, &first), 0u);
         EXPECT_EQ(avi_cache_GetPlaylistFolder(cache, 2), first) << "its first play list";
+    }
+}
+
+// The editor's read gives its own code for an unexpected shape and counts the first play
+// lists' items only in its full check; the opens give AVI_ERR_UNEXPECTED and always count.
+TEST_F(AviIndexLoad, AnOpenersOwnCodeAndItsChoiceOfCountingThePlayListItems) {
+    const uint8_t all[6] = {1, 1, 1, 1, 1, 1};
+    const struct {
+        const char* name;
+        bool own, countItems, damaged;
+        uint32_t result, items;  // the AVCHD first play list's items in the cache
+        size_t told;             // the unexpected shapes the opener was told of
+    } cases[] = {
+        {"the opens' load, as made", false, true, false, 0, 1, 0},
+        {"the opens' load, a second AVCHD category folder", false, true, true, AVI_ERR_UNEXPECTED, 1, 0},
+        {"the editor's quick read, as made", true, false, false, 0, 0, 0},
+        {"the editor's full read, as made", true, true, false, 0, 1, 0},
+        {"the editor's quick read, a second AVCHD category folder", true, false, true, kOwnUnexpected, 0, 1},
+        {"the editor's full read, a second AVCHD category folder", true, true, true, kOwnUnexpected, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        qmf_AviEntryId lists = 0, avchd = 0;
+        ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, root_, 0, 1, &lists), 0u);
+        ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, lists, 1, 1, &avchd), 0u);
+        qmf_AviEntryId first = 0;
+        uint32_t items = 0;
+        ASSERT_EQ(avi_sdk_GetPlayListFolderList(&acsr_, avchd, 0, 1, &first), 0u);
+        const uint32_t t = avi_utc(2024, 3, 1, 9, 0);
+        qmf_AviEntryId day = 0, clip = 0;
+        ASSERT_EQ(avi_sdk_CreateFolderEntry(&acsr_, child_of_code(3), t, 34, 0, 540, 4, &day), 0u);
+        ASSERT_EQ(avi_sdk_AppendType12Entry(&acsr_, day, t, 3, t, t, 90000, 0, 540, 4, &clip), 0u);
+        ASSERT_EQ(avi_sdk_AppendPlayListItemEntry(&acsr_, first, t, clip), 0u);
+        ASSERT_EQ(avi_sdk_GetPlayListItemEntryCount(&acsr_, first, &items), 0u);
+        ASSERT_EQ(items, 1u) << "an item in the AVCHD play list";
+        if (c.damaged) {
+            qmf_AviEntryId added = 0;
+            ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(repairer_->index, lists, 1, kQmfAviHoldsFolders,
+                                                           kQmfAviNoUserCode, 16, &added),
+                      0u);
+            ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, added, 3), 0u);
+        }
+        avi_IndexLoad l = load(all, 6);
+        if (c.own) l.unexpected = own_unexpected;
+        l.countItems = c.countItems;
+        EXPECT_EQ(avi_index_LoadPlayLists(l, root_), c.result);
+        EXPECT_EQ(opener_.unexpected.size(), c.told);
+        EXPECT_EQ(avi_cache_GetPlaylistContentNum(repairer_->entryCache, 2), c.items);
+        EXPECT_EQ(avi_cache_GetPlaylistFolder(repairer_->entryCache, 2), first);
     }
 }
 

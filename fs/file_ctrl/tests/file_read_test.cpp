@@ -1003,6 +1003,10 @@ TEST_F(DebugMenu, TheFixedObjectCommandsServeFolder100OfDriveZero) {
     ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mtype x:/MISC/AUTPRINT.MRK", &out), 0) << out;
     EXPECT_TRUE(has(out, "100VXDCF/DSC00001.JPG")) << out;
 
+    // The console's print-order list outlives the camera's start: the job goes again.
+    std::string removed = send("dpof,9,2");
+    EXPECT_TRUE(has(removed, "DFM_DpofListOperation(2) ret = 0x001d0000, jobs = 0")) << removed;
+
     std::string deleted = send("delete,2,100");
     EXPECT_TRUE(has(deleted, "\n Start DeleteCB\n   ret = 0x00000000")) << deleted;
     ASSERT_NE(fsystest::run(fsystest::mtools(image_) + "mdir -b x:/DCIM/100VXDCF/DSC00001.JPG", &out), 0) << out;
@@ -1380,6 +1384,8 @@ TEST_F(ImageRead, AnAvchdThumbnailComesFromTheAvIndexAsThumbnailAndPrimary) {
         return Done<FileCtrlImageDone>::record;
     };
     FILE_CTRL_SetAviIndex(nullptr);
+    s_sem_held.clear();  // the stand-in's records start with the case
+    s_handle_seen = 0;
     uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
     EXPECT_EQ(get_avchd(avchd(1)).result, 2u) << "no AV index";
     Bytes garbage(5000, 0x5A);
