@@ -5,6 +5,16 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
+# The static libraries are thin archives: an index and the paths of their objects, which stay
+# in the build folder, instead of a copy of every object, and the index comes with the archive's
+# making (GNU ar writes it at each "q" anyway, so the toolchain's ranlib after it read the whole
+# archive again for nothing). The linkers read the objects where they are.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcTs <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_APPEND "<CMAKE_AR> qTs <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_FINISH "")
+endforeach()
+
 # A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets and times, as the
 # 64-bit one has them: card and flash images reach past 2 GiB, device files take 32-bit
 # physical addresses as offsets, and the clock's dates (to 2099) and the card's time stamps
