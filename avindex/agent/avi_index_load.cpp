@@ -1,6 +1,10 @@
 // The shape of an opened index read into its entry cache (avi_index_load.h).
 #include "avindex/agent/avi_index_load.h"
 
+#include "avindex/agent/avi_handle_head.h"
+#include "avindex/port/avi_port_services.h"
+#include "avindex/sdk/avi_sdk.h"
+
 namespace {
 
 constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
