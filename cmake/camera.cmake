@@ -8,11 +8,10 @@ endif()
 # The static libraries are thin archives: an index and the paths of their objects, which stay
 # in the build folder, instead of a copy of every object, and the index comes with the archive's
 # making (GNU ar writes it at each "q" anyway, so the toolchain's ranlib after it read the whole
-# archive again for nothing). The linkers read the objects where they are.
+# archive again for nothing). The linkers read the objects where they are. The old archive goes
+# first (a "q" would add to it) by rm, where CMake's own rule starts a cmake process for that.
 foreach(_lang C CXX)
-  set(CMAKE_${_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcTs <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${_lang}_ARCHIVE_APPEND "<CMAKE_AR> qTs <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${_lang}_ARCHIVE_FINISH "")
+  set(CMAKE_${_lang}_CREATE_STATIC_LIBRARY "rm -f <TARGET>" "<CMAKE_AR> qcTs <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
 # A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets and times, as the
