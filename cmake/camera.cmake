@@ -5,6 +5,15 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
+# The static libraries are thin archives: an index and the paths of their objects, which stay
+# in the build folder, instead of a copy of every object, and the index comes with the archive's
+# making (GNU ar writes it at each "q" anyway, so the toolchain's ranlib after it read the whole
+# archive again for nothing). The linkers read the objects where they are. The old archive goes
+# first (a "q" would add to it) by rm, where CMake's own rule starts a cmake process for that.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_CREATE_STATIC_LIBRARY "rm -f <TARGET>" "<CMAKE_AR> qcTs <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # A 32-bit build (the camera's own ARM processor) takes 64-bit file offsets and times, as the
 # 64-bit one has them: card and flash images reach past 2 GiB, device files take 32-bit
 # physical addresses as offsets, and the clock's dates (to 2099) and the card's time stamps
@@ -837,7 +846,18 @@ function(camera_fuzz_target name)
     message(FATAL_ERROR "${name}: a fuzz target names the corpus folders its replay runs")
   endif()
   _camera_test_main()
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+  # The replay case is the same code for every target (it calls the target's entry points by
+  # name): compiled once, its object goes into each target's program.
+  if(NOT TARGET camera_fuzz_replay)
+    add_library(camera_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    target_include_directories(camera_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(camera_fuzz_replay PRIVATE ${CAMERA_WARNINGS})
+    target_link_libraries(camera_fuzz_replay PRIVATE GTest::gtest)
+    if(CAMERA_PCH)
+      _camera_use_pch(camera_fuzz_replay camera_test_main)
+    endif()
+  endif()
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:camera_fuzz_replay>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
   target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest ${ARG_DEPS})

@@ -5,6 +5,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_handle_head.h"
+#include "avindex/port/avi_port_services.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {

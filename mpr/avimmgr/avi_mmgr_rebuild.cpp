@@ -12,6 +12,7 @@
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/core/msm/msm_if.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
