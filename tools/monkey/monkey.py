@@ -166,7 +166,7 @@ class World:
         it, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
-        unanswered (and SET not held), a write-protect switch slid with a card in, anything
+        unanswered, a write-protect switch slid with a card in, anything
         under a held MOVIE)."""
         w = line.split()
         if not w or w[0].startswith("#"):
@@ -205,9 +205,9 @@ class World:
             return ("never", "while the camera sleeps")
         if self.asleep and w[0] == "wait" and len(w) != 2:
             return ("never", "a wait for the camera's work while it sleeps")
-        # The person answers the recovery's questions before the cable goes in, unless SET is
-        # held (then nothing answers them).
-        if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered and "ENTER" not in self.held):
+        # The person answers the recovery's questions before the cable goes in (SET held since
+        # before they came is let go first: a question nobody answers keeps the cable for good).
+        if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered):
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
@@ -448,6 +448,8 @@ class User:
         # screen, and the camera starts the cable's function once the question is answered
         # (the recovery's screen keeps the cable for its end): the person answers first.
         if self.world.unanswered:
+            if "ENTER" in self.world.held:
+                self.emit("release ENTER")
             self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":

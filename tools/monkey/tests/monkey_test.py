@@ -273,13 +273,17 @@ class Shrinking(unittest.TestCase):
             (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
              "line 7: card vx wp off: the switch slid with a card in"),
             (["release menu"], "line 4: release menu: released without a press"),
+            # SET held since before the questions came answers nothing: the person lets it go
+            # and answers them before the cable.
+            (self.MOVIE + ["press ENTER", "wait 3"] + usb,
+             "line 17: usb plug: the cable during a movie, or with the recovery's questions"),
             # What the random user writes: the off, the sleep and the wake; the cable after the
-            # answers, or with SET held (nothing answers then), or after the movie's end and a
-            # power cycle that ends the movie (its questions still wait: answered with SET).
+            # answers, SET held let go first, or after the movie's end and a power cycle that
+            # ends the movie (its questions still wait: answered with SET).
             (["usb plug", "wait 1", "poweroff", "suspended 60", "usb unplug", "wait 1", "card vx copy kept-card.img",
               "remove card vx", "wait 0.3", "insert card vx card.img", "wake", 'wait mark "Resume 11" 30'], None),
             (self.MOVIE + self.ANSWERS + usb, None),
-            (self.MOVIE + ["press ENTER", "wait 3"] + usb, None),
+            (self.MOVIE + ["press ENTER", "wait 3", "release ENTER"] + self.ANSWERS + usb, None),
             (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
              + usb, None),
