@@ -1141,4 +1141,29 @@ TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
     }
 }
 
+// An MP4 movie whose card refuses the write of its FAT as the movie closes, which leaves the
+// card read-only for that mount and the movie without its index box: the mount asks to repair
+// the movie database, the person says yes, and the repair, which can write nothing, ends with
+// "Repair failed." (the end screen 1443); the wake mounts the card writable again, asks
+// again, and the repair then ends with "Database rebuilt." (1442) and the movie in the index.
+// Before, the repair on the read-only card said "Database rebuilt." too.
+TEST_F(Found, AnMp4RepairOnACardThatTakesNoWritesSaysItFailed) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_.emplace_back("CAMERA_FAULTS", "all");
+    env_.emplace_back("CAMERA_SEED", "236");
+    ASSERT_EQ(run(kept("mp4_movie_card_refuses_a_fat_write_then_off_and_wake_ptpip_cable_never_starts.txt"), 120), 0)
+        << err();
+    // The repair screen's states: {35, state low, state high}.
+    std::vector<int> ends;
+    for (const posix::BlogRecord& r : blog("app")) {
+        if (r.bytes.size() < 3 || r.bytes[0] != 35) continue;
+        const int state = r.bytes[1] | r.bytes[2] << 8;
+        if (state == 1442 || state == 1443) ends.push_back(state);
+    }
+    EXPECT_EQ(ends, (std::vector<int>{1443, 1442})) << "failed on the read-only card, rebuilt after the wake";
+    EXPECT_EQ(indexed_contents(), 1u) << "the movie in the index";
+}
+
 }  // namespace

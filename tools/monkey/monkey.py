@@ -143,6 +143,12 @@ class World:
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
         self.unanswered = False  # a movie recorded since the recovery's questions were last answered
+        # A movie's questions answered since the last wake: the card's next mount may ask them
+        # again (the repair the answer ran could not write: the card took no writes for that
+        # mount), so the person answers them at the wake as well. Set by a movie's answers,
+        # not by a wake's own.
+        self.again = False
+        self.rewoke = False  # the questions of a wake that may ask them again are waiting
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
         # A start's marks come once: the resume's after a wake, the shooting screen's after the
@@ -160,7 +166,7 @@ class World:
         it, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
-        unanswered (and SET not held), a write-protect switch slid with a card in, anything
+        unanswered, a write-protect switch slid with a card in, anything
         under a held MOVIE)."""
         w = line.split()
         if not w or w[0].startswith("#"):
@@ -199,9 +205,9 @@ class World:
             return ("never", "while the camera sleeps")
         if self.asleep and w[0] == "wait" and len(w) != 2:
             return ("never", "a wait for the camera's work while it sleeps")
-        # The person answers the recovery's questions before the cable goes in, unless SET is
-        # held (then nothing answers them).
-        if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered and "ENTER" not in self.held):
+        # The person answers the recovery's questions before the cable goes in (SET held since
+        # before they came is let go first: a question nobody answers keeps the cable for good).
+        if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered):
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
@@ -225,7 +231,8 @@ class World:
         elif w[0] == "release":
             self.held.discard(w[1])
             if answered:
-                self.unanswered = False
+                self.again = self.unanswered and not self.rewoke
+                self.unanswered = self.rewoke = False
         elif w[:2] == ["insert", "card"]:
             self.slot = (w[2], w[3])
         elif w[:2] == ["remove", "card"]:
@@ -246,6 +253,9 @@ class World:
         elif w[0] == "wake":
             self.off = self.asleep = False
             self.woke = self.started = True
+            if self.again:
+                self.rewoke = not self.unanswered
+                self.unanswered, self.again = True, False
         elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
             self.started = True
         elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
@@ -421,8 +431,9 @@ class User:
 
     def answers(self, wait):
         """The recovery's two questions answered after `wait` seconds (nothing when no movie was
-        recorded since they were last answered, or SET is held)."""
-        if not self.world.unanswered or "ENTER" in self.world.held:
+        recorded since they were last answered and no wake may ask them again, or SET is
+        held)."""
+        if not (self.world.unanswered or self.world.again) or "ENTER" in self.world.held:
             return ()
         return (f"wait {wait}", *World.ANSWERS)
 
@@ -437,6 +448,8 @@ class User:
         # screen, and the camera starts the cable's function once the question is answered
         # (the recovery's screen keeps the cable for its end): the person answers first.
         if self.world.unanswered:
+            if "ENTER" in self.world.held:
+                self.emit("release ENTER")
             self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
@@ -488,7 +501,12 @@ class User:
         # comes while the application boots, playback is the first screen and the recording
         # application's start ("App Start Comp.") never comes; when it comes after, the
         # recording screen hands over to playback. The first screen's change comes either way.
+        # A wake that may ask a movie's questions again (`World.again`) starts the repair the
+        # answer asks for on a card that now takes its writes, which can outlast the second
+        # answer: its end screen is answered too, once the repair had the time it takes.
         answers = self.answers(3)
+        if answers and self.world.again:
+            answers += ("wait 3", *ANSWER)
         shown = ('wait mark "App Changed" 30',) if answers or self.world.hdmi else ()
         started = () if self.world.hdmi else ('wait mark "App Start Comp." 30',)
         self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, *started)

@@ -347,9 +347,14 @@ int32_t s1441_16205(const EvthContext* ctx) {
     cancel();
     return 0;
 }
+// The repair's end: the bar full and the rebuild's dialog only after a repair that ended well
+// (its code 0). A failed one (1: the card took none of its writes, say) goes, its bar erased,
+// to the end screen that tells the failure, as one the server gave up (7) goes there:
+// "Database rebuilt." would tell the person the movies are in the index when they are not.
 int32_t s1441_16206(const EvthContext* ctx) {
     if (s_repair.cancelled != 0) return erase_post(ctx, 8308);
     if (s_repair.phase == 7) return evth_Post(ctx, 17501);
+    if (s_repair.phase == 1) return erase_post(ctx, 17501);
     return draw_progress(100);
 }
 int32_t erase_17502(const EvthContext* ctx) { return erase_post(ctx, 17502); }

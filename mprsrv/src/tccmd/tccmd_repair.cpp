@@ -8,6 +8,8 @@
 
 #include "app/core/cmn.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "fs/fmgr/fmgr.h"
+#include "fs/fsys/fsys.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
@@ -123,6 +125,18 @@ void repair_counts_record(int32_t first, int32_t second) {
     CMN_BlogEventData(&record);
 }
 
+// The mounted card takes no writes: write-protected, or turned read-only for this mount after
+// a write it refused (its spare blocks used up), which the file system's drive state tells at
+// once (the file manager's record of the medium is the mount's).
+bool medium_takes_no_writes() {
+    uint32_t state = 0;
+    char letter = 0;
+    if (Fmgr_GetDriveState(0, &state, &letter) != FMGR_OK || letter == 0) return false;
+    FsysDriveInfo info{};
+    if (Fsys_GetDriveInfo(letter, &info) != 0) return false;
+    return (info.status & (FSYS_STAT_WP | FSYS_STAT_RO | FSYS_STAT_BBO)) != 0;
+}
+
 uint32_t ExecCmd_CheckRepairMp4Loop(MprsrvTcEvent*) {
     if (!repair_first_call()) return MPRSRV_TCEV_WAIT;
     MprsrvMp4RepairWalk& walk = g_stMp4Repair;
@@ -131,6 +145,12 @@ uint32_t ExecCmd_CheckRepairMp4Loop(MprsrvTcEvent*) {
     bool more = mprsrv_Mp4RepairNextFolder(walk, saved);
     if (walk.progress != before || !more) MPRSRV_MEDIA_DB_SetRepairProgress(walk.progress);
     if (more) return repair_outcome(2);
+    // On a card that took none of the walk's writes (nor the recovery of a movie whose file it
+    // left without its index box) nothing was mended: the repair ends as failed, not rebuilt.
+    if (walk.stopCode == 0 && medium_takes_no_writes()) {
+        mprsrv_Log(0, "  !!!MP4 repair on a medium that takes no writes!!!");
+        walk.stopCode = MPRSRV_MP4_STOP_FAILED;
+    }
     repair_counts_record(walk.imported, walk.removed);
     repair_counts_record(walk.pathFailures, walk.detailFailures);
     mprsrv_Log(2, "  MP4 repair: %d imported, %d removed, %d paths and %d details failed", walk.imported, walk.removed,

@@ -203,7 +203,7 @@ class Shrinking(unittest.TestCase):
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
         # A wake's lines: the resume, the first screen's change where a question may come or a
         # TV is on the cable, the answers, the recording application's start unless a TV is on.
-        seen = {"answered": 0, "tv": 0}
+        seen = {"answered": 0, "tv": 0, "again": 0}
         for n, seed in enumerate(range(1, 121)):
             profile = monkey.PROFILES[n % len(monkey.PROFILES)]
             lines = monkey.generate(seed, 300, profile)
@@ -226,10 +226,30 @@ class Shrinking(unittest.TestCase):
                         self.assertEqual(lines[at - 1], 'wait mark "App Changed" 30')
                         self.assertEqual(lines[at + 1:at + 8], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
                         at += 8
+                        # A wake that may ask again answers the end screen of its repair too.
+                        if lines[at:at + 4] == ["wait 3", *monkey.ANSWER]:
+                            seen["again"] += 1
+                            at += 4
                     seen["tv"] += tv
                     self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
         self.assertGreater(seen["answered"], 0)
         self.assertGreater(seen["tv"], 0)
+        self.assertGreater(seen["again"], 0)
+
+    def test_a_movies_questions_answered_are_answered_again_at_the_next_wake(self):
+        # The card may have taken none of the answer's repair (it turned read-only for that
+        # mount): the wake's mount asks again, and the person answers before the cable.
+        world = monkey.World()
+        for line in self.BOOT + self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60"]:
+            world.take(line)
+        self.assertFalse(world.unanswered)
+        self.assertTrue(world.again)
+        world.take("wake")
+        self.assertTrue(world.unanswered)
+        for line in ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1",
+                     *monkey.ANSWER]:
+            world.take(line)
+        self.assertFalse(world.unanswered or world.again, "asked again once, not at every later wake")
 
 
     # A movie started and stopped at the live view, so its recovery's questions wait.
@@ -253,16 +273,28 @@ class Shrinking(unittest.TestCase):
             (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
              "line 7: card vx wp off: the switch slid with a card in"),
             (["release menu"], "line 4: release menu: released without a press"),
+            # SET held since before the questions came answers nothing: the person lets it go
+            # and answers them before the cable.
+            (self.MOVIE + ["press ENTER", "wait 3"] + usb,
+             "line 17: usb plug: the cable during a movie, or with the recovery's questions"),
             # What the random user writes: the off, the sleep and the wake; the cable after the
-            # answers, or with SET held (nothing answers then), or after the movie's end and a
-            # power cycle that ends the movie (its questions still wait: answered with SET).
+            # answers, SET held let go first, or after the movie's end and a power cycle that
+            # ends the movie (its questions still wait: answered with SET).
             (["usb plug", "wait 1", "poweroff", "suspended 60", "usb unplug", "wait 1", "card vx copy kept-card.img",
               "remove card vx", "wait 0.3", "insert card vx card.img", "wake", 'wait mark "Resume 11" 30'], None),
             (self.MOVIE + self.ANSWERS + usb, None),
-            (self.MOVIE + ["press ENTER", "wait 3"] + usb, None),
+            (self.MOVIE + ["press ENTER", "wait 3", "release ENTER"] + self.ANSWERS + usb, None),
             (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
              + usb, None),
+            # A movie's questions answered, the off and the wake: the wake's mount may ask them
+            # again, and the cable comes after their answers.
+            (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                                          'wait mark "App Changed" 30'] + usb,
+             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                                          'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1",
+                                          *monkey.ANSWER, "wait 3", *monkey.ANSWER] + usb, None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
