@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t kRepairRequest = 0x7804000;
 constexpr uint32_t kAppStatusLongOp = 0x0020;
 constexpr uint8_t kKeepExit = 12;
+// The media state's repair steps of the AV index and the AVCHD database (below the MP4 flag).
+constexpr uint32_t kAviSteps = MPRSRV_MEDIA_STATE_MP4_REPAIR - 1;
 
 struct Repair {
     uint8_t exit_kind;
@@ -288,8 +290,12 @@ int32_t s1445_16204(const EvthContext* ctx) {
     s_repair.phase = ctx->event_data[0];
     // Phase 11: the check found MP4 movies that differ from the index, so the repair covers
     // them too (the image database's repair always asks; the card's movie database when the
-    // mount found them changed).
-    s_repair.media_state = ctx->event_data[1] + (s_repair.phase == 11 ? 0x20 : 0);
+    // mount found them changed). A check that ended well (0 or 11) keeps the AV-index and AVCHD
+    // steps of the state it was asked with: the answer is one code, and without them the run
+    // would repair nothing and still say the database was rebuilt.
+    const uint8_t phase = s_repair.phase;
+    const uint32_t steps = phase == 0 || phase == 11 ? s_repair.media_state & kAviSteps : 0;
+    s_repair.media_state = (ctx->event_data[1] + (phase == 11 ? MPRSRV_MEDIA_STATE_MP4_REPAIR : 0)) | steps;
     if (s_repair.busy != 0) return 0;
     return erase_post(ctx, s_repair.media_state != 0 ? 17503 : 17506);
 }

@@ -114,5 +114,9 @@ int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
 int32_t MPRSRV_MEDIA_DB_GetInhInfo(uint32_t* factors);
 // The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
 constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
+// The state's flag of a medium whose AVCHD database and AV index disagree (the movie media
+// information's repair status 1: the database's own repair, which registers its movies the
+// index lacks).
+constexpr uint32_t MPRSRV_MEDIA_STATE_AVCHD_REPAIR = 0x04;
 // The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
