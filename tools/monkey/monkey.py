@@ -1293,10 +1293,12 @@ def valid_lines(lines):
 def shrink(args, text, seed, faults, invariant, want, log=print):
     """Removes lines and shortens waits while the failure keeps its signature; at most
     args.runs runs. Returns the shortest scenario text found."""
-    # The header goes (it is written again), and so do the snapshots but for screens-clean's.
+    # The header goes (it is written again). The snapshots stay, each a line the shrinker may
+    # remove as any other: a snapshot waits for the end of its instant, so a run without it
+    # orders that instant's work otherwise, and a failure that order decides passes in every
+    # candidate of a scenario stripped of them.
     lines = [l for l in text.splitlines()
-             if l.strip() and (l.startswith(PC_CARD_LINE) or not l.startswith("#"))
-             and (invariant == "screens-clean" or not l.startswith("snapshot "))]
+             if l.strip() and (l.startswith(PC_CARD_LINE) or not l.startswith("#"))]
     runs = 0
 
     def fails(candidate):

@@ -188,6 +188,34 @@ class Shrinking(unittest.TestCase):
             with self.subTest(body=body):
                 self.assertEqual(monkey.units(body), grouped)
 
+    def test_a_failure_a_snapshot_decides_is_shrunk_with_the_snapshot(self):
+        # A snapshot waits for the end of its instant, so the run without it orders that
+        # instant's work otherwise: here the run breaks only with the snapshot in it.
+        scenario = self.BOOT + ["press MOVIE", "wait 5", "snapshot a.png", "release MOVIE", "wait 2", "poweroff",
+                                "suspended 60"]
+        broken = {"run-ends": ['status 3 (the last line gives 0): x / scenario: line 9: wait mark "App Start Comp." '
+                               'timed out']}
+        tried = []
+
+        def check_run(args, text, seed, faults, only=None, keep=None):
+            tried.append(text)
+            lines = text.splitlines()
+            return (broken if "snapshot a.png" in lines and "press MOVIE" in lines else {"run-ends": []}), None
+
+        args = type("Args", (), {"tries": 1, "runs": 60})()
+        want = monkey.signature(broken, "run-ends")
+        original, monkey.check_run = monkey.check_run, check_run
+        try:
+            shrunk, runs = monkey.shrink(args, "# found: x\n" + "\n".join(scenario) + "\n", 1, "all", "run-ends", want,
+                                          log=lambda line: None)
+        finally:
+            monkey.check_run = original
+        self.assertIn("snapshot a.png", shrunk)
+        self.assertIn("press MOVIE", shrunk)
+        self.assertNotIn("wait 2", shrunk)
+        self.assertLess(len(shrunk), len(scenario))
+        self.assertTrue(tried)
+
     def test_a_run_that_waited_in_vain_keeps_the_mark_it_waited_for(self):
         def ends(message):
             return monkey.signature({"run-ends": [f"status 3 (the last line gives 0): x / scenario: {message}"]},
