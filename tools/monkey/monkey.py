@@ -296,6 +296,14 @@ class User:
         self.unanswered = False
         return (f"wait {wait}", *ANSWER, "wait 1", *ANSWER)
 
+    def let_go_of_set(self):
+        """SET held while a movie may be asked about: the person lets it go before the question,
+        as only a press answers it (a movie whose stop the card refused is asked about though
+        it was stopped, and the recording application waits for the answer)."""
+        if self.unanswered and "ENTER" in self.held:
+            self.held.discard("ENTER")
+            self.emit("release ENTER")
+
     def usb_line(self):
         if self.usb is not None:
             self.emit("usb unplug")
@@ -307,6 +315,7 @@ class User:
         # A movie the card cut (a write it refused) is asked about at once, over the movie
         # screen, and the camera starts the cable's function once the question is answered
         # (the recovery's screen keeps the cable for its end): the person answers first.
+        self.let_go_of_set()
         if self.unanswered:
             self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
@@ -356,13 +365,14 @@ class User:
         # A movie the off left open (its card refused a write, say) is asked about at the wake,
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
-        # (SET held through the off answers nothing.)
+        # (SET held through the off is let go while the camera sleeps, to answer.)
         # The question comes with the application's change after the resume, which a slow card's
         # mount check can put off by seconds: the person answers what the screen shows.
         # With a TV on the HDMI cable the camera wakes to playback on it: when the cable's report
         # comes while the application boots, playback is the first screen and the recording
         # application's start ("App Start Comp.") never comes; when it comes after, the
         # recording screen hands over to playback. The first screen's change comes either way.
+        self.let_go_of_set()
         answers = self.answers(3)
         shown = ('wait mark "App Changed" 30',) if answers or self.hdmi else ()
         started = () if self.hdmi else ('wait mark "App Start Comp." 30',)
@@ -1231,7 +1241,7 @@ def valid_lines(lines):
     """The lines less those that a shorter scenario has left without their cause: a release of
     a key not pressed (and a press of one held), the full press outside the half press, a card
     put into an opening that holds one or taken from an empty one, a cable pulled that is not
-    in (or plugged twice), a wake without a power-off, a wait for a start's mark with no start
+    in (or plugged twice, or plugged while the camera is off), a wake without a power-off, a wait for a start's mark with no start
     before it, anything after the battery came out. A card put in sooner than a hand's moment
     after one came out gets the wait it lacks (CARD_OUT_SECONDS)."""
     out, held, slot, usb, off = [], set(), None, False, False
@@ -1261,8 +1271,10 @@ def valid_lines(lines):
         elif w[0] == "card" and len(w) > 2 and w[2] == "copy":
             keep = slot == w[1]
         elif w[:2] == ["usb", "plug"]:
-            keep = not usb
-            usb = True
+            # A cable goes in while the camera is on: the random user pulls one while the
+            # camera is off, and plugs none between the main switch off and the wake.
+            keep = not usb and not off
+            usb = usb or keep
         elif w[:2] == ["usb", "unplug"]:
             keep = usb
             usb = False
@@ -1361,7 +1373,8 @@ def units(body):
     """The lines as the shrinker removes them: a wake with the waits for its marks and the
     answers to the recovery's questions between them is one unit (without its answers a
     question asked at the wake stays up, and the recording application's start rightly never
-    comes: another failure than the one shrunk), every other line a unit of its own."""
+    comes: another failure than the one shrunk), the main switch off with the wait for its
+    suspend one, every other line a unit of its own."""
     answers = [*ANSWER, "wait 1", *ANSWER]
     out, i = [], 0
     while i < len(body):
@@ -1373,6 +1386,10 @@ def units(body):
                 j += 1 + len(answers)
             while j < len(body) and body[j].startswith("wait mark "):
                 j += 1
+        elif body[i] == "poweroff" and j < len(body) and body[j].startswith("suspended "):
+            # The main switch off with the wait for the suspend: the random user plugs, pulls
+            # or presses nothing between them.
+            j += 1
         out.append(body[i:j])
         i = j
     return out

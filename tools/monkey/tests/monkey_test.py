@@ -157,6 +157,18 @@ class Shrinking(unittest.TestCase):
                 kept = monkey.valid_lines(self.BOOT + lines)
                 self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
 
+    def test_a_cable_goes_in_only_while_the_camera_is_on(self):
+        # Seed 370's shrinking left the cable plugged between the main switch off and the wake.
+        off = ["poweroff", "suspended 60"]
+        cases = [
+            (off + ["usb plug", "end"], off + ["end"]),
+            (off + ["usb plug", "wake", "usb plug"], off + ["wake", "usb plug"]),
+            (["usb plug"] + off + ["usb unplug", "wake"], ["usb plug"] + off + ["usb unplug", "wake"]),
+        ]
+        for lines, made in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(monkey.valid_lines(self.BOOT + lines), self.BOOT + made)
+
     def test_a_card_put_back_quicker_than_a_hand_gets_the_wait_it_lacks(self):
         out, back = "remove card vx", "insert card vx card.img"
         cases = [
@@ -183,6 +195,8 @@ class Shrinking(unittest.TestCase):
             (["wake", 'wait mark "Resume 11" 30', "wait 3", "press ENTER"], [["wake", 'wait mark "Resume 11" 30'],
                                                                             ["wait 3"], ["press ENTER"]]),
             (["wake"], [["wake"]]),
+            (["poweroff", "suspended 60", "usb plug"], [["poweroff", "suspended 60"], ["usb plug"]]),
+            (["poweroff", "usb plug"], [["poweroff"], ["usb plug"]]),
         ]
         for body, grouped in rows:
             with self.subTest(body=body):
@@ -227,6 +241,17 @@ class Shrinking(unittest.TestCase):
         self.assertEqual(ends("line 40: usb plug: the camera started no USB function"),
                          ends("line 7: usb plug: the camera started no USB function"))
         self.assertIsNone(monkey.signature({"run-ends": []}, "run-ends"))
+
+    def test_set_held_through_the_off_is_let_go_to_answer_a_movies_questions(self):
+        # Seed 302 of the movie road: a movie, SET pressed and held, the off and the wake. The
+        # card may have refused the movie's stop, which the wake then asks about; SET is let go
+        # while the camera sleeps and the questions are answered.
+        lines = monkey.generate(302, 300, "movie")
+        wake = lines.index("wake")
+        self.assertIn("press ENTER", lines[:wake])
+        self.assertEqual(lines[wake - 1], "release ENTER")
+        self.assertEqual(lines[wake + 1:wake + 4], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3"])
+        self.assertEqual(lines[wake + 4:wake + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
 
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
         # A wake's lines: the resume, the first screen's change where a question may come or a
