@@ -74,6 +74,10 @@ int32_t h_media_done(const EvthContext* ctx) {
     // of a recording sends after the card was pulled from it finds none, and the card's next
     // mount tells it again when the card comes back.
     if ((event == 16582 || event == 16583) && !APP_IsMediumInfoKnown()) return 0;
+    // The restore is another card's (the mount found the journals not this card's, after the
+    // notice of a wake's or a start's first look): asked of this card, its go-ahead could only
+    // fail and the screen would wait for that card; the card it belongs to asks at its mount.
+    if (event == 16582 && APP_IsRestoreAnotherCards()) return 0;
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
     return evth_Post(ctx, 4310);
