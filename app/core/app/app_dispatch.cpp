@@ -60,9 +60,11 @@ int32_t h_media_done(const EvthContext* ctx) {
             return 0;
         }
         // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
-        // changed and for the AVCHD database's own repair (movies whole on the medium that its
-        // AV index does not list); the AVCHD directory's renewal keeps the movie key's dialogs.
-        if ((state & (MPRSRV_MEDIA_STATE_MP4_REPAIR | MPRSRV_MEDIA_STATE_AVCHD_REPAIR)) == 0) return 0;
+        // changed and for the AVCHD database's own repair when that is the medium's one need
+        // (movies whole on the medium that a sound AV index does not list); an AV index that
+        // needs its own repair and the AVCHD directory's renewal keep the movie key's dialogs.
+        const uint32_t steps = state & MPRSRV_MEDIA_STATE_AVI_STEPS;
+        if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0 && steps != MPRSRV_MEDIA_STATE_AVCHD_REPAIR) return 0;
         // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
         // only frees the movie release lock it set, as the repair screen's entry does.
         if (APP_IsMp4RepairDeclined()) {

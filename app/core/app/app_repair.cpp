@@ -18,8 +18,6 @@ namespace {
 constexpr uint32_t kRepairRequest = 0x7804000;
 constexpr uint32_t kAppStatusLongOp = 0x0020;
 constexpr uint8_t kKeepExit = 12;
-// The media state's repair steps of the AV index and the AVCHD database (below the MP4 flag).
-constexpr uint32_t kAviSteps = MPRSRV_MEDIA_STATE_MP4_REPAIR - 1;
 
 struct Repair {
     uint8_t exit_kind;
@@ -294,7 +292,7 @@ int32_t s1445_16204(const EvthContext* ctx) {
     // steps of the state it was asked with: the answer is one code, and without them the run
     // would repair nothing and still say the database was rebuilt.
     const uint8_t phase = s_repair.phase;
-    const uint32_t steps = phase == 0 || phase == 11 ? s_repair.media_state & kAviSteps : 0;
+    const uint32_t steps = phase == 0 || phase == 11 ? s_repair.media_state & MPRSRV_MEDIA_STATE_AVI_STEPS : 0;
     s_repair.media_state = (ctx->event_data[1] + (phase == 11 ? MPRSRV_MEDIA_STATE_MP4_REPAIR : 0)) | steps;
     if (s_repair.busy != 0) return 0;
     return erase_post(ctx, s_repair.media_state != 0 ? 17503 : 17506);

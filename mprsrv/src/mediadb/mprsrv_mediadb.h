@@ -121,5 +121,7 @@ constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
 // information's repair status 1: the database's own repair, which registers its movies the
 // index lacks).
 constexpr uint32_t MPRSRV_MEDIA_STATE_AVCHD_REPAIR = 0x04;
+// The state's flags of the AV index's and the AVCHD database's repair steps (all below the MP4 flag).
+constexpr uint32_t MPRSRV_MEDIA_STATE_AVI_STEPS = MPRSRV_MEDIA_STATE_MP4_REPAIR - 1;
 // The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
