@@ -618,7 +618,11 @@ void switch_mode(uint8_t mode_kind) {
 }
 
 uint32_t lend_play_memory() {
-    if (s_memory_lent) return 0;
+    // Lent already in this mode, the memory stays the camera's, with one exception: while the
+    // companion keeps a shot of its own (content no medium holds), the camera restarts its
+    // image cache at a card's change and forgets the memory, and the switch to the same
+    // playback that the card's mount asks for is how it gets the memory again.
+    if (s_memory_lent && capture::kept_picture().object == 0) return 0;
     const AreaLayout* area = area_layout(CNF_AV_DATAFLOW);
     if (area == nullptr || area->size < kPlayMemoryOffset + 2 * FILE_IMG_BLOCK_SIZE) return 0;
     uint32_t start = area->start + kPlayMemoryOffset;

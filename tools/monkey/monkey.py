@@ -131,7 +131,7 @@ class World:
 
     ANSWERS = [*ANSWER, "wait 1", *ANSWER]  # the recovery's two questions answered
     # What a person does while the camera sleeps: waits, cards out, in and their switches, a
-    # cable pulled; and the wake.
+    # cable pulled, a held key let go; and the wake.
     ASLEEP = ("wait", "card", "insert", "remove", "wake", "suspended")
 
     def __init__(self):
@@ -201,7 +201,7 @@ class World:
             return ("orphan", "a wait for a start with no start before it")
         if self.off and w[0] != "suspended":
             return ("never", "between the off and the suspend")
-        if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"]:
+        if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"] and w[0] != "release":
             return ("never", "while the camera sleeps")
         if self.asleep and w[0] == "wait" and len(w) != 2:
             return ("never", "a wait for the camera's work while it sleeps")
@@ -491,10 +491,14 @@ class User:
             self.swap() if self.rng.random() < 0.5 else self.pull()
         if self.world.usb and self.rng.random() < 0.3:
             self.emit("usb unplug")
+        # SET held through the off while a movie may be asked about: the person lets it go
+        # before the wake, as only a press answers the question (a movie whose stop the card
+        # refused is asked about though it was stopped).
+        if self.world.unanswered and "ENTER" in self.world.held:
+            self.emit("release ENTER")
         # A movie the off left open (its card refused a write, say) is asked about at the wake,
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).
-        # (SET held through the off answers nothing.)
         # The question comes with the application's change after the resume, which a slow card's
         # mount check can put off by seconds: the person answers what the screen shows.
         # With a TV on the HDMI cable the camera wakes to playback on it: when the cable's report
@@ -1397,10 +1401,12 @@ def valid_lines(lines):
 def shrink(args, text, seed, faults, invariant, want, log=print):
     """Removes lines and shortens waits while the failure keeps its signature; at most
     args.runs runs. Returns the shortest scenario text found."""
-    # The header goes (it is written again), and so do the snapshots but for screens-clean's.
+    # The header goes (it is written again). The snapshots stay, each a line the shrinker may
+    # remove as any other: a snapshot waits for the end of its instant, so a run without it
+    # orders that instant's work otherwise, and a failure that order decides passes in every
+    # candidate of a scenario stripped of them.
     lines = [l for l in text.splitlines()
-             if l.strip() and (l.startswith(PC_CARD_LINE) or not l.startswith("#"))
-             and (invariant == "screens-clean" or not l.startswith("snapshot "))]
+             if l.strip() and (l.startswith(PC_CARD_LINE) or not l.startswith("#"))]
     runs = 0
 
     def fails(candidate):
@@ -1472,7 +1478,8 @@ def units(body):
     """The lines as the shrinker removes them: a wake with the waits for its marks and the
     answers to the recovery's questions between them is one unit (without its answers a
     question asked at the wake stays up, and the recording application's start rightly never
-    comes: another failure than the one shrunk), every other line a unit of its own."""
+    comes: another failure than the one shrunk), the main switch off with the wait for its
+    suspend one, every other line a unit of its own."""
     answers = [*ANSWER, "wait 1", *ANSWER]
     out, i = [], 0
     while i < len(body):
@@ -1484,6 +1491,10 @@ def units(body):
                 j += 1 + len(answers)
             while j < len(body) and body[j].startswith("wait mark "):
                 j += 1
+        elif body[i] == "poweroff" and j < len(body) and body[j].startswith("suspended "):
+            # The main switch off with the wait for the suspend: the random user plugs, pulls
+            # or presses nothing between them.
+            j += 1
         out.append(body[i:j])
         i = j
     return out

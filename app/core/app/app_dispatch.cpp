@@ -60,8 +60,11 @@ int32_t h_media_done(const EvthContext* ctx) {
             return 0;
         }
         // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
-        // changed; the AVCHD database's needs are met by the movie key's dialogs.
-        if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0) return 0;
+        // changed and for the AVCHD database's own repair when that is the medium's one need
+        // (movies whole on the medium that a sound AV index does not list); an AV index that
+        // needs its own repair and the AVCHD directory's renewal keep the movie key's dialogs.
+        const uint32_t steps = state & MPRSRV_MEDIA_STATE_AVI_STEPS;
+        if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0 && steps != MPRSRV_MEDIA_STATE_AVCHD_REPAIR) return 0;
         // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
         // only frees the movie release lock it set, as the repair screen's entry does.
         if (APP_IsMp4RepairDeclined()) {
@@ -73,6 +76,10 @@ int32_t h_media_done(const EvthContext* ctx) {
     // of a recording sends after the card was pulled from it finds none, and the card's next
     // mount tells it again when the card comes back.
     if ((event == 16582 || event == 16583) && !APP_IsMediumInfoKnown()) return 0;
+    // The restore is another card's (the mount found the journals not this card's, after the
+    // notice of a wake's or a start's first look): asked of this card, its go-ahead could only
+    // fail and the screen would wait for that card; the card it belongs to asks at its mount.
+    if (event == 16582 && APP_IsRestoreAnotherCards()) return 0;
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
     return evth_Post(ctx, 4310);

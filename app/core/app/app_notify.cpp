@@ -475,6 +475,7 @@ void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* p
         // the one a screen before the power-off left behind.
         const uint32_t scene = kMediaNoticeScene + (event_id - kMediaNoticeFirst);
         if ((event_id == 0x8013 || event_id == 0x8014) && !APP_IsMediumInfoKnown()) return;
+        if (event_id == 0x8013 && APP_IsRestoreAnotherCards()) return;
         APP_SetTransInfoRepair(APP_RepairTransitionOf(scene));
         boot_bits(APP_GetBootTrigger() == 2 ? 0x20 : 0x8000, 1);
         return;

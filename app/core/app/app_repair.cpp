@@ -288,8 +288,12 @@ int32_t s1445_16204(const EvthContext* ctx) {
     s_repair.phase = ctx->event_data[0];
     // Phase 11: the check found MP4 movies that differ from the index, so the repair covers
     // them too (the image database's repair always asks; the card's movie database when the
-    // mount found them changed).
-    s_repair.media_state = ctx->event_data[1] + (s_repair.phase == 11 ? 0x20 : 0);
+    // mount found them changed). A check that ended well (0 or 11) keeps the AV-index and AVCHD
+    // steps of the state it was asked with: the answer is one code, and without them the run
+    // would repair nothing and still say the database was rebuilt.
+    const uint8_t phase = s_repair.phase;
+    const uint32_t steps = phase == 0 || phase == 11 ? s_repair.media_state & MPRSRV_MEDIA_STATE_AVI_STEPS : 0;
+    s_repair.media_state = (ctx->event_data[1] + (phase == 11 ? MPRSRV_MEDIA_STATE_MP4_REPAIR : 0)) | steps;
     if (s_repair.busy != 0) return 0;
     return erase_post(ctx, s_repair.media_state != 0 ? 17503 : 17506);
 }

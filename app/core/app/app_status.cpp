@@ -914,6 +914,11 @@ bool APP_IsMediumInfoKnown() {
     return MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0;
 }
 
+bool APP_IsRestoreAnotherCards() {
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    return MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0 && media[6] == MPRSRV_MEDIA_NEED_RESTORE_OTHER_CARD;
+}
+
 int32_t APP_RepairTransitionOf(uint32_t event) {
     switch (event) {
         case 16581: return 1;

@@ -280,6 +280,9 @@ bool APP_IsMp4RepairDeclined();
 // The media server holds the information of a mounted medium: false from the removal's unmount
 // (or before the first mount) until the next mount has read the new medium.
 bool APP_IsMediumInfoKnown();
+// The restore the flash's journals keep waits for another card than the mounted one (the
+// medium's restore need 2): nothing to ask of this card.
+bool APP_IsRestoreAnotherCards();
 
 // ---- display mute and mount dialogs ----------------------------------------------------------------
 

@@ -112,7 +112,16 @@ int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
 // the medium holds movies (its byte 4). 0; 1 with factors 0 when the medium is not usable, its
 // media state has no flags or the inhibit information is not valid (or for a null output).
 int32_t MPRSRV_MEDIA_DB_GetInhInfo(uint32_t* factors);
+// The media information's restore need (word 6) of a restore that waits, but for another card
+// than the one in the slot (the flash's journals are that card's).
+constexpr uint32_t MPRSRV_MEDIA_NEED_RESTORE_OTHER_CARD = 2;
 // The state's flag of a medium whose MP4 movies differ from its AV index (the repair's MP4 phase).
 constexpr uint32_t MPRSRV_MEDIA_STATE_MP4_REPAIR = 0x20;
+// The state's flag of a medium whose AVCHD database and AV index disagree (the movie media
+// information's repair status 1: the database's own repair, which registers its movies the
+// index lacks).
+constexpr uint32_t MPRSRV_MEDIA_STATE_AVCHD_REPAIR = 0x04;
+// The state's flags of the AV index's and the AVCHD database's repair steps (all below the MP4 flag).
+constexpr uint32_t MPRSRV_MEDIA_STATE_AVI_STEPS = MPRSRV_MEDIA_STATE_MP4_REPAIR - 1;
 // The repair's progress over its phases in percent (100 when none runs); always 0.
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);

@@ -206,8 +206,6 @@ constexpr uint32_t kCmpGetMovieMediaInfo = 0x4100000E;
 constexpr uint32_t kCmpNotifyPullOut = 0x41000005;
 constexpr uint32_t kCmpGetRestoreStatus = 0x41000006;
 constexpr uint16_t kAppRestoreNeeded = 0x8013;
-// The media information's restore need (word 6): 2 a restore waits, but for another card.
-constexpr uint32_t kNeedRestoreOtherCard = 2;
 constexpr uint32_t kAllContentTypes = 15;
 
 // A query step: asks at its first call (a refusal ends it as a failed completion would),
@@ -401,7 +399,7 @@ uint32_t ExecCmd_SendMediaInfo(MprsrvTcEvent*) {
     CMN_BlogEventDataArgs(0x90, 0x8E100009, trace);
     uint16_t notified = 0;
     if (valid && recovery == 0) {
-        if (media[6] == kNeedRestoreOtherCard) {
+        if (media[6] == MPRSRV_MEDIA_NEED_RESTORE_OTHER_CARD) {
             // The restore waiting is another card's (its media id is not this card's, whom the
             // media core refused): nothing to ask of this card, and the restore stays for the
             // card it belongs to.

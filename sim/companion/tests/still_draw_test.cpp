@@ -440,6 +440,24 @@ TEST_F(PlayMemory, TheMemoryIsLentOnceAModeAndAfreshAfterAChange) {
     sim::still_draw::switch_mode(6);
 }
 
+// While the companion keeps a shot of its own, the camera's image cache restarts at a card's
+// change and forgets the memory it was lent: the switch to the same playback that the card's
+// mount asks for lends it afresh (a playback left waiting for a picture for ever otherwise).
+TEST_F(PlayMemory, WithAKeptShotTheSamePlaybackAgainLendsTheMemoryAfresh) {
+    sim::stillenc::StillInfo still;
+    sim::capture::keep_picture({0xC001, sim::stillenc::encode_still(still)});
+    sim::still_draw::switch_mode(6);
+    sim::still_draw::switch_mode(2);
+    uint32_t info = sim::still_draw::lend_play_memory();
+    ASSERT_NE(info, 0u);
+    sim::still_draw::switch_mode(2);
+    EXPECT_EQ(sim::still_draw::lend_play_memory(), info);
+    sim::capture::keep_picture({});
+    sim::still_draw::switch_mode(2);
+    EXPECT_EQ(sim::still_draw::lend_play_memory(), 0u) << "no kept shot: the memory stays the camera's";
+    sim::still_draw::switch_mode(6);
+}
+
 // A kept shot (an object number without drive bits) is the companion's own cache: the first
 // list names its header, which holds all three pictures in blocks that are not lent, and
 // each picture it names decodes; the screennail of a grey shot measures as grey.

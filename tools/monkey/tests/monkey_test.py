@@ -157,6 +157,20 @@ class Shrinking(unittest.TestCase):
                 kept = monkey.valid_lines(self.BOOT + lines)
                 self.assertEqual([l for l in kept if l.startswith("wait mark") and "drawsrv" not in l], waits)
 
+    def test_a_cable_goes_in_only_while_the_camera_is_on(self):
+        # Seed 370's shrinking left the cable plugged between the main switch off and the wake.
+        # A shorter scenario with such a line is refused, not run.
+        off = ["poweroff", "suspended 60"]
+        cases = [
+            (off + ["usb plug", "end"], "line 6: usb plug: while the camera sleeps"),
+            (off + ["usb plug", "wake", "usb plug"], "line 6: usb plug: while the camera sleeps"),
+            (["usb plug"] + off + ["usb unplug", "wake"], None),
+        ]
+        for lines, named in cases:
+            with self.subTest(lines=lines):
+                got = monkey.never_written(self.BOOT + lines)
+                self.assertEqual(got if named is None else (got or "")[:len(named)], named)
+
     def test_a_card_put_back_quicker_than_a_hand_gets_the_wait_it_lacks(self):
         out, back = "remove card vx", "insert card vx card.img"
         cases = [
@@ -183,10 +197,40 @@ class Shrinking(unittest.TestCase):
             (["wake", 'wait mark "Resume 11" 30', "wait 3", "press ENTER"], [["wake", 'wait mark "Resume 11" 30'],
                                                                             ["wait 3"], ["press ENTER"]]),
             (["wake"], [["wake"]]),
+            (["poweroff", "suspended 60", "usb plug"], [["poweroff", "suspended 60"], ["usb plug"]]),
+            (["poweroff", "usb plug"], [["poweroff"], ["usb plug"]]),
         ]
         for body, grouped in rows:
             with self.subTest(body=body):
                 self.assertEqual(monkey.units(body), grouped)
+
+    def test_a_failure_a_snapshot_decides_is_shrunk_with_the_snapshot(self):
+        # A snapshot waits for the end of its instant, so the run without it orders that
+        # instant's work otherwise: here the run breaks only with the snapshot in it.
+        scenario = self.BOOT + ["press MOVIE", "wait 5", "snapshot a.png", "release MOVIE", "wait 2", "poweroff",
+                                "suspended 60"]
+        broken = {"run-ends": ['status 3 (the last line gives 0): x / scenario: line 9: wait mark "App Start Comp." '
+                               'timed out']}
+        tried = []
+
+        def check_run(args, text, seed, faults, only=None, keep=None):
+            tried.append(text)
+            lines = text.splitlines()
+            return (broken if "snapshot a.png" in lines and "press MOVIE" in lines else {"run-ends": []}), None
+
+        args = type("Args", (), {"tries": 1, "runs": 60})()
+        want = monkey.signature(broken, "run-ends")
+        original, monkey.check_run = monkey.check_run, check_run
+        try:
+            shrunk, runs = monkey.shrink(args, "# found: x\n" + "\n".join(scenario) + "\n", 1, "all", "run-ends", want,
+                                          log=lambda line: None)
+        finally:
+            monkey.check_run = original
+        self.assertIn("snapshot a.png", shrunk)
+        self.assertIn("press MOVIE", shrunk)
+        self.assertNotIn("wait 2", shrunk)
+        self.assertLess(len(shrunk), len(scenario))
+        self.assertTrue(tried)
 
     def test_a_run_that_waited_in_vain_keeps_the_mark_it_waited_for(self):
         def ends(message):
@@ -199,6 +243,17 @@ class Shrinking(unittest.TestCase):
         self.assertEqual(ends("line 40: usb plug: the camera started no USB function"),
                          ends("line 7: usb plug: the camera started no USB function"))
         self.assertIsNone(monkey.signature({"run-ends": []}, "run-ends"))
+
+    def test_set_held_through_the_off_is_let_go_to_answer_a_movies_questions(self):
+        # Seed 302 of the movie road: a movie, SET pressed and held, the off and the wake. The
+        # card may have refused the movie's stop, which the wake then asks about; SET is let go
+        # while the camera sleeps and the questions are answered.
+        lines = monkey.generate(302, 300, "movie")
+        wake = lines.index("wake")
+        self.assertIn("press ENTER", lines[:wake])
+        self.assertEqual(lines[wake - 1], "release ENTER")
+        self.assertEqual(lines[wake + 1:wake + 4], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3"])
+        self.assertEqual(lines[wake + 4:wake + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
 
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
         # A wake's lines: the resume, the first screen's change where a question may come or a
@@ -357,7 +412,6 @@ class Shrinking(unittest.TestCase):
         for lines in ran:
             self.assertIsNone(monkey.never_written(lines), lines)
         self.assertEqual(out[3:6], ["poweroff", "suspended 60", "wake"], out)
-        self.assertTrue(any("between the off and the suspend" in line for line in self.log), self.log)
         # A scenario written by hand outside the rules still shrinks.
         out, _ = self.shrunk(["poweroff", "wait 1", "wake", "wait 2", "press menu", "wait 0.3", "release menu",
                               "hdmi plug varied:1"], ["hdmi plug varied:1"])
