@@ -9,6 +9,7 @@
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
+#include "mpr/core/msm/msm_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/avimmgr/avi_mmgr.h"
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
