@@ -31,6 +31,7 @@
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/recorder.h"
 #include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/tccmd/mprsrv_media_core.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "platform/klib/host.h"
@@ -446,6 +447,7 @@ int main(int, char** argv) {
     start_media_core();
     usb_set_jack_listener(report_usb_jack);
     // The media server's charts run their commands against the media core and the file server.
+    mprsrv_UseMediaCore();
     mprsrv_TccmdMountReset();
     mprsrv_TccmdInit();
     // The server task creates the media core's movie side and the card's manager when it starts.

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/core/cmn.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/testkit/machine_setup.h"
 
 namespace testkit {
 
@@ -33,6 +33,11 @@ std::vector<void (*)()>& resets() {
     return *v;
 }
 
+std::vector<void (*)()>& setups() {
+    static auto* v = new std::vector<void (*)()>();  // lives for the whole run
+    return *v;
+}
+
 void end_machine() {
     // The backup store's workers first: they finish what they were given (into the folder).
     bkup_host_settle();
@@ -45,6 +50,13 @@ void at_machine_end(void (*reset)()) {
         if (known == reset) return;
     }
     resets().push_back(reset);
+}
+
+void at_fresh_machine(void (*setup)()) {
+    for (void (*known)() : setups()) {
+        if (known == setup) return;
+    }
+    setups().push_back(setup);
 }
 
 void fresh_machine(const std::string& name) {
@@ -63,7 +75,7 @@ void fresh_machine(const std::string& name) {
     std::filesystem::create_directories(s_root);
     sys::set_root(s_root);
     if (!sim::machine_install()) std::abort();
-    CMN_CreateOsalObjects();  // the mailbox numbering's queues and semaphores
+    for (void (*setup)() : setups()) setup();
 }
 
 const std::string& root() { return s_root; }

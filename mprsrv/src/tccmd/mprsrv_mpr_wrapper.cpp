@@ -11,15 +11,17 @@
 #include "app/sys/sys_rtc.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
-#include "mpr/mprif/mpr_core.h"
-#include "mpr/mprif/mpr_if.h"
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_calls.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 #include "platform/sys/sys.h"
 
 namespace {
+
+// The media core as the program start installed it (mprsrv_mpr_calls.h).
+const MprsrvMprCalls& core() { return mprsrv_MprCalls(); }
 
 // The AV-index semaphore: the queries other tasks make too wait while a pull-out of the
 // medium is being notified.
@@ -64,7 +66,7 @@ uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, co
         mprsrv_Log(2, "  MprMov_ChangeDevice(%s): the manager is on it", device);
         return 0;
     }
-    uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
+    uint32_t result = core().MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
     if (result == 0 && device != nullptr) std::snprintf(s_manager_device, sizeof s_manager_device, "%s", device);
     mprsrv_Log(2, "  MprMov_ChangeDevice(%s, %s) = %u", device != nullptr ? device : "-",
                prefix != nullptr ? prefix : "-", result);
@@ -74,7 +76,7 @@ uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, co
 uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
     if (mprsrv_WrapperStubbed(41) || mprsrv_CoreScripted(41)) return 0;
     const MprMovMountParam param{driveLetter};
-    uint32_t result = MprMov_Mount(mmgrId, &param);
+    uint32_t result = core().MprMov_Mount(mmgrId, &param);
     mprsrv_Log(2, "  MprMov_Mount(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
     return result;
 }
@@ -82,35 +84,35 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) {
     mprsrv_DropHeldStills();
     if (mprsrv_WrapperStubbed(42) || mprsrv_CoreScripted(42)) return 0;
-    return MprMov_Unmount(mmgrId);
+    return core().MprMov_Unmount(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(43) || mprsrv_CoreScripted(43)) return 0;
-    return MprMov_Load(mmgrId);
+    return core().MprMov_Load(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(45) || mprsrv_CoreScripted(45)) return 0;
-    return MprMov_Unload(mmgrId);
+    return core().MprMov_Unload(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMediaInfo(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(54) || mprsrv_CoreScripted(54)) return 0;
-    return MprMov_GetMediaInfo(mmgrId);
+    return core().MprMov_GetMediaInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieMediaInfo(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(55) || mprsrv_CoreScripted(55)) return 0;
-    return MprMov_GetMovieMediaInfo(mmgrId);
+    return core().MprMov_GetMovieMediaInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetInhInfo(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(52) || mprsrv_CoreScripted(52)) return 0;
-    return MprMov_GetInhInfo(mmgrId);
+    return core().MprMov_GetInhInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieInhInfo(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(53) || mprsrv_CoreScripted(53)) return 0;
-    return MprMov_GetMovieInhInfo(mmgrId);
+    return core().MprMov_GetMovieInhInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_GetMovieRemain(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(51) || mprsrv_CoreScripted(51)) return 0;
-    return MprMov_GetMovieRemain(mmgrId);
+    return core().MprMov_GetMovieRemain(mmgrId);
 }
 
 
@@ -119,7 +121,7 @@ uint32_t MPRWRAPPER_MprMov_NotifyPullOutMedia(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(46)) return 0;
     CMN_WaiSem(kAviSem);  // held until the completion, a scripted one too
     if (mprsrv_CoreScripted(46)) return 0;
-    uint32_t result = MprMov_NotifyPullOutMedia(mmgrId);
+    uint32_t result = core().MprMov_NotifyPullOutMedia(mmgrId);
     mprsrv_Log(2, "  MprMov_NotifyPullOutMedia() = %u", result);
     if (result != 0) CMN_SigSem(kAviSem);
     return result;
@@ -139,37 +141,37 @@ void mprsrv_SetMovieManagerAttach(MprsrvMovieManagerAttach attach) { s_movie_att
 uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(6) || mprsrv_CoreScripted(6)) return 0;
     attach_movie_manager(mmgrId);
-    return MprMov_EnterMovieRec(mmgrId);
+    return core().MprMov_EnterMovieRec(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMovieRec() {
     if (mprsrv_WrapperStubbed(7) || mprsrv_CoreScripted(7)) return 0;
-    return MprMov_ExitMovieRec();
+    return core().MprMov_ExitMovieRec();
 }
 uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType) {
     if (mprsrv_WrapperStubbed(58)) return 0;
-    return MprMov_SetRecCodecType(mmgrId, codecType);
+    return core().MprMov_SetRecCodecType(mmgrId, codecType);
 }
 uint32_t MPRWRAPPER_MprMov_SetRecQuality(uint32_t quality) {
     if (mprsrv_WrapperStubbed(8)) return 0;
-    return MprMov_SetRecQuality(quality);
+    return core().MprMov_SetRecQuality(quality);
 }
 uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType) {
     if (mprsrv_WrapperStubbed(9)) return 0;
-    return MprMov_SetRecAudioType(audioType);
+    return core().MprMov_SetRecAudioType(audioType);
 }
 uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition) {
     if (mprsrv_WrapperStubbed(10)) return 0;
-    return MprMov_SetRecDefinition(definition);
+    return core().MprMov_SetRecDefinition(definition);
 }
 uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode) {
     if (mprsrv_WrapperStubbed(11)) return 0;
-    return MprMov_SetRecDateCode(dateCode);
+    return core().MprMov_SetRecDateCode(dateCode);
 }
 uint32_t MPRWRAPPER_MprMov_GetRecLimitSize(uint32_t codec, uint32_t definition, uint32_t quality, uint32_t audio,
                                            uint64_t* size) {
     if (mprsrv_WrapperStubbed(68)) return 0;
     UInt64 value = 0;
-    uint32_t result = MprMov_GetRecLimitSize(codec, definition, quality, audio, &value);
+    uint32_t result = core().MprMov_GetRecLimitSize(codec, definition, quality, audio, &value);
     if (size != nullptr) *size = value;
     return result;
 }
@@ -177,95 +179,95 @@ uint32_t MPRWRAPPER_MprMov_GetRecAverageRate(uint32_t codec, uint32_t definition
                                              uint32_t audio, uint32_t* rate) {
     if (mprsrv_WrapperStubbed(69)) return 0;
     UInt32 value = 0;
-    uint32_t result = MprMov_GetRecAverageRate(codec, definition, quality, audio, &value);
+    uint32_t result = core().MprMov_GetRecAverageRate(codec, definition, quality, audio, &value);
     if (rate != nullptr) *rate = value;
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
     if (mprsrv_WrapperStubbed(14)) return 0;
-    uint32_t result = MprMov_SetRecAccessPath(accessPath);
+    uint32_t result = core().MprMov_SetRecAccessPath(accessPath);
     mprsrv_Log(2, "  MprMov_SetRecAccessPath(%s) = %u", accessPath != nullptr ? accessPath : "-", result);
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_SetRecDateInfo(uint32_t bIsRecDateValid, const MPR::ContentTime* recDate) {
     if (mprsrv_WrapperStubbed(15)) return 0;
-    return MprMov_SetRecDateInfo(bIsRecDateValid, recDate);
+    return core().MprMov_SetRecDateInfo(bIsRecDateValid, recDate);
 }
 uint32_t MPRWRAPPER_MprMov_RecStart() {
     if (mprsrv_WrapperStubbed(16) || mprsrv_CoreScripted(16)) return 0;
-    return MprMov_RecStart();
+    return core().MprMov_RecStart();
 }
 uint32_t MPRWRAPPER_MprMov_CancelRecStart() {
     if (mprsrv_WrapperStubbed(17)) return 0;
-    return MprMov_CancelRecStart();
+    return core().MprMov_CancelRecStart();
 }
 uint32_t MPRWRAPPER_MprMov_RecStop() {
     if (mprsrv_WrapperStubbed(18) || mprsrv_CoreScripted(18)) return 0;
-    return MprMov_RecStop();
+    return core().MprMov_RecStop();
 }
 
 uint32_t MPRWRAPPER_MprMov_EnterMoviePb(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(19) || mprsrv_CoreScripted(19)) return 0;
     attach_movie_manager(mmgrId);
-    return MprMov_EnterMoviePb(mmgrId);
+    return core().MprMov_EnterMoviePb(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_ExitMoviePb() {
     if (mprsrv_WrapperStubbed(20) || mprsrv_CoreScripted(20)) return 0;
-    return MprMov_ExitMoviePb();
+    return core().MprMov_ExitMoviePb();
 }
 uint32_t MPRWRAPPER_MprMov_PlayMp4Movie(const char* accessPath, uint32_t pbSpeed, uint32_t startOffset,
                                         uint32_t bIsEndStart) {
     if (mprsrv_WrapperStubbed(21) || mprsrv_CoreScripted(21)) return 0;
-    uint32_t result = MprMov_PlayMp4Movie(accessPath, pbSpeed, startOffset, bIsEndStart);
+    uint32_t result = core().MprMov_PlayMp4Movie(accessPath, pbSpeed, startOffset, bIsEndStart);
     mprsrv_Log(2, "  MprMov_PlayMp4Movie(%s, %u) = %u", accessPath != nullptr ? accessPath : "-", pbSpeed, result);
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_PlayAvcHdMovie(uint32_t entryType, uint32_t groupId, uint32_t contentId,
                                           const PlayCtrl* ctrl) {
     if (mprsrv_WrapperStubbed(25) || mprsrv_CoreScripted(25)) return 0;
-    return MprMov_PlayAvcHdMovie(entryType, groupId, contentId, ctrl);
+    return core().MprMov_PlayAvcHdMovie(entryType, groupId, contentId, ctrl);
 }
 uint32_t MPRWRAPPER_MprMov_PbStop() {
     if (mprsrv_WrapperStubbed(29) || mprsrv_CoreScripted(29)) return 0;
-    return MprMov_PbStop();
+    return core().MprMov_PbStop();
 }
 uint32_t MPRWRAPPER_MprMov_ChangePbSpeed(uint32_t pbSpeed) {
     if (mprsrv_WrapperStubbed(30) || mprsrv_CoreScripted(30)) return 0;
-    return MprMov_ChangePbSpeed(pbSpeed);
+    return core().MprMov_ChangePbSpeed(pbSpeed);
 }
 uint32_t MPRWRAPPER_MprMov_SetPbCodecType(uint32_t mmgrId, uint32_t codecType) {
     if (mprsrv_WrapperStubbed(57)) return 0;
-    return MprMov_SetPbCodecType(mmgrId, codecType);
+    return core().MprMov_SetPbCodecType(mmgrId, codecType);
 }
 uint32_t MPRWRAPPER_MprMov_GetMp4ContentInfo(uint32_t mmgrId, const char* accessPath) {
     if (mprsrv_WrapperStubbed(49) || mprsrv_CoreScripted(49)) return 0;
-    return MprMov_GetMp4ContentInfo(mmgrId, accessPath);
+    return core().MprMov_GetMp4ContentInfo(mmgrId, accessPath);
 }
 uint32_t MPRWRAPPER_MprMov_GetAvcHdContentDetailInfo(uint32_t mmgrId, uint32_t entryType, uint32_t groupId,
                                                      uint32_t contentId) {
     if (mprsrv_WrapperStubbed(67) || mprsrv_CoreScripted(67)) return 0;
-    return MprMov_GetAvcHdContentDetailInfo(mmgrId, entryType, groupId, contentId);
+    return core().MprMov_GetAvcHdContentDetailInfo(mmgrId, entryType, groupId, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetDcfNumberFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                      DcfNumberInfo* numbers) {
     if (mprsrv_WrapperStubbed(93)) return 0;
-    return MprAvi_GetDcfNumberFromContentId(mmgrId, count, ids, numbers);
+    return core().MprAvi_GetDcfNumberFromContentId(mmgrId, count, ids, numbers);
 }
 
 uint32_t MPRWRAPPER_MprAvi_GetContentIdFromDcfNumber(uint32_t mmgrId, uint32_t typeCombi, uint32_t dcfNumber,
                                                      uint32_t* contentId) {
     if (mprsrv_WrapperStubbed(92)) return 0;
-    return MprAvi_GetContentIdFromDcfNumber(mmgrId, typeCombi, dcfNumber, contentId);
+    return core().MprAvi_GetContentIdFromDcfNumber(mmgrId, typeCombi, dcfNumber, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentIdFromEntryId(uint32_t mmgrId, uint32_t count, const MPR::EntryId* entries,
                                                    uint32_t* ids) {
     if (mprsrv_WrapperStubbed(94)) return 0;
-    return MprAvi_GetContentIdFromEntryId(mmgrId, count, entries, ids);
+    return core().MprAvi_GetContentIdFromEntryId(mmgrId, count, entries, ids);
 }
 uint32_t MPRWRAPPER_MprAvi_RemoveRegisteredContents(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                     uint32_t* burstShotGrpIds) {
     if (mprsrv_WrapperStubbed(77)) return 0;
-    return MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
+    return core().MprAvi_RemoveRegisteredContents(mmgrId, count, ids, burstShotGrpIds);
 }
 
 uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId) {
@@ -273,47 +275,47 @@ uint32_t MPRWRAPPER_MprMov_Salvage(uint32_t mmgrId) {
     // The feature core works the medium's manager through its own accessor (the power-on's
     // salvage comes before any recording or playback attached it).
     attach_movie_manager(mmgrId);
-    return MprMov_Salvage(mmgrId);
+    return core().MprMov_Salvage(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Restore(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(1) || mprsrv_CoreScripted(1)) return 0;
     // The feature core works the medium's manager through its own accessor (the power-on's
     // salvage comes before any recording or playback attached it).
     attach_movie_manager(mmgrId);
-    return MprMov_Restore(mmgrId);
+    return core().MprMov_Restore(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_IsNeedSalvageReset(uint32_t mmgrId, uint32_t* bReset) {
     if (mprsrv_WrapperStubbed(40)) return 0;
-    return MprMov_IsNeedSalvageReset(mmgrId, bReset);
+    return core().MprMov_IsNeedSalvageReset(mmgrId, bReset);
 }
 uint32_t MPRWRAPPER_MprMov_DisposeRestoreStatus(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(48) || mprsrv_CoreScripted(48)) return 0;
-    return MprMov_DisposeRestoreStatus(mmgrId);
+    return core().MprMov_DisposeRestoreStatus(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
     mprsrv_DropHeldStills();
     if (mprsrv_WrapperStubbed(2) || mprsrv_CoreScripted(2)) return 0;
     // The core's format runs through the card's manager: it writes the medium's new AV index.
     attach_movie_manager(mmgrId);
-    uint32_t result = MprMov_Format(mmgrId, driveLetter);
+    uint32_t result = core().MprMov_Format(mmgrId, driveLetter);
     mprsrv_Log(2, "  MprMov_Format(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
     return result;
 }
 uint32_t MPRWRAPPER_MprMov_Suspend() {
     if (mprsrv_WrapperStubbed(3) || mprsrv_CoreScripted(3)) return 0;
-    return MprMov_Suspend();
+    return core().MprMov_Suspend();
 }
 uint32_t MPRWRAPPER_MprMov_CancelSuspend() {
     if (mprsrv_WrapperStubbed(4)) return 0;
-    return MprMov_CancelSuspend();
+    return core().MprMov_CancelSuspend();
 }
 uint32_t MPRWRAPPER_MprMov_Resume() {
     if (mprsrv_WrapperStubbed(5) || mprsrv_CoreScripted(5)) return 0;
-    return MprMov_Resume();
+    return core().MprMov_Resume();
 }
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
     if (mprsrv_WrapperStubbed(65) || mprsrv_CoreScripted(65)) return 0;
-    return MprMov_ExecMprUtility(commandId, param);
+    return core().MprMov_ExecMprUtility(commandId, param);
 }
 
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
@@ -321,14 +323,14 @@ uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
         if (isDone != nullptr) *isDone = 1;  // a switched-off flush is done at once
         return 0;
     }
-    return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+    return core().MprAvi_FlushAVIndexFile(mmgrId, isDone);
 }
 
 uint32_t MPRWRAPPER_MprMov_GetRestoreStatus(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(47)) return 0;
     CMN_WaiSem(kAviSem);  // held until the completion, a scripted one too
     if (mprsrv_CoreScripted(47)) return 0;
-    uint32_t result = MprMov_GetRestoreStatus(mmgrId);
+    uint32_t result = core().MprMov_GetRestoreStatus(mmgrId);
     mprsrv_Log(2, "  MprMov_GetRestoreStatus() = %u", result);
     if (result != 0) CMN_SigSem(kAviSem);
     return result;
@@ -336,74 +338,74 @@ uint32_t MPRWRAPPER_MprMov_GetRestoreStatus(uint32_t mmgrId) {
 
 uint32_t MPRWRAPPER_MprMov_GetRepairInfo(uint32_t mmgrId, uint32_t repairType) {
     if (mprsrv_WrapperStubbed(59) || mprsrv_CoreScripted(59)) return 0;
-    return MprMov_GetRepairInfo(mmgrId, repairType);
+    return core().MprMov_GetRepairInfo(mmgrId, repairType);
 }
 uint32_t MPRWRAPPER_MprMov_CancelGetRepairInfo(uint32_t mmgrId) {
     if (mprsrv_WrapperStubbed(66)) return 0;
-    return MprMov_CancelGetRepairInfo(mmgrId);
+    return core().MprMov_CancelGetRepairInfo(mmgrId);
 }
 uint32_t MPRWRAPPER_MprMov_BeginAviRepair(uint32_t mmgrId, uint32_t repairType) {
     if (mprsrv_WrapperStubbed(36) || mprsrv_CoreScripted(36)) return 0;
     attach_movie_manager(mmgrId);
-    return MprMov_BeginAviRepair(mmgrId, repairType);
+    return core().MprMov_BeginAviRepair(mmgrId, repairType);
 }
 uint32_t MPRWRAPPER_MprMov_EndAviRepair() {
     if (mprsrv_WrapperStubbed(37) || mprsrv_CoreScripted(37)) return 0;
-    return MprMov_EndAviRepair();
+    return core().MprMov_EndAviRepair();
 }
 uint32_t MPRWRAPPER_MprMov_RepairAvi(uint32_t mmgrId, uint32_t repairType) {
     if (mprsrv_WrapperStubbed(38) || mprsrv_CoreScripted(38)) return 0;
-    return MprMov_RepairAvi(mmgrId, repairType);
+    return core().MprMov_RepairAvi(mmgrId, repairType);
 }
 uint32_t MPRWRAPPER_MprMov_CancelRepairAvi() {
     if (mprsrv_WrapperStubbed(39)) return 0;
-    return MprMov_CancelRepairAvi();
+    return core().MprMov_CancelRepairAvi();
 }
 uint32_t MPRWRAPPER_MprMov_GetMp4ContentDetailInfo(uint32_t mmgrId, const char* accessPath) {
     if (mprsrv_WrapperStubbed(63) || mprsrv_CoreScripted(63)) return 0;
-    return MprMov_GetMp4ContentDetailInfo(mmgrId, accessPath);
+    return core().MprMov_GetMp4ContentDetailInfo(mmgrId, accessPath);
 }
 uint32_t MPRWRAPPER_MprAvi_RegisterMP4Content(uint32_t mmgrId, const MPR::MP4ContentRegistryInfo* info,
                                               const char* accessPath, const Avi_ContentTimeInfo* times,
                                               uint32_t* contentId) {
     if (mprsrv_WrapperStubbed(74)) return 0;
-    return MprAvi_RegisterMP4Content(mmgrId, info, accessPath, times, contentId);
+    return core().MprAvi_RegisterMP4Content(mmgrId, info, accessPath, times, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentExistBitmap(uint32_t mmgrId, uint32_t typeCombi, uint32_t folderId,
                                                  uint32_t words, uint32_t* bitmap) {
     if (mprsrv_WrapperStubbed(84)) return 0;
     // The AV index fills the table as bytes, its words in the order of the camera's memory.
-    return MprAvi_GetContentExistBitmap(mmgrId, typeCombi, folderId, words, reinterpret_cast<uint8_t*>(bitmap));
+    return core().MprAvi_GetContentExistBitmap(mmgrId, typeCombi, folderId, words, reinterpret_cast<uint8_t*>(bitmap));
 }
 uint32_t MPRWRAPPER_MprAvi_RegisterImportMP4Content(uint32_t mmgrId, const Mp4ContentInfo* info,
                                                     const char* accessPath, uint32_t* registered,
                                                     uint32_t* contentId) {
     if (mprsrv_WrapperStubbed(98)) return 0;
-    return MprAvi_RegisterImportMP4Content(mmgrId, info, accessPath, registered, contentId);
+    return core().MprAvi_RegisterImportMP4Content(mmgrId, info, accessPath, registered, contentId);
 }
 uint32_t MPRWRAPPER_MprAvi_GetDateCount(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering, uint32_t startDate,
                                         uint32_t endDate, uint32_t* count) {
     if (mprsrv_WrapperStubbed(79)) return 0;
     AviLock hold;
-    return MprAvi_GetDateCount(mmgrId, typeCombi, filtering, startDate, endDate, count);
+    return core().MprAvi_GetDateCount(mmgrId, typeCombi, filtering, startDate, endDate, count);
 }
 uint32_t MPRWRAPPER_MprAvi_GetDateCountAndId(uint32_t mmgrId, uint32_t typeCombi, uint32_t filtering,
                                              uint32_t startDate, uint32_t endDate, uint32_t maxCount, uint32_t* count,
                                              uint32_t* dates) {
     if (mprsrv_WrapperStubbed(80)) return 0;
     AviLock hold;
-    return MprAvi_GetDateCountAndId(mmgrId, typeCombi, filtering, startDate, endDate, maxCount, count, dates);
+    return core().MprAvi_GetDateCountAndId(mmgrId, typeCombi, filtering, startDate, endDate, maxCount, count, dates);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
     if (mprsrv_WrapperStubbed(100)) return 0;
     AviLock hold;
-    return MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
+    return core().MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
                                                    DscContentAttrib* attributes) {
     if (mprsrv_WrapperStubbed(89)) return 0;
     AviLock hold;
-    return MprAvi_GetContentsAttributeList(mmgrId, maxCount, ids, attributes);
+    return core().MprAvi_GetContentsAttributeList(mmgrId, maxCount, ids, attributes);
 }
 uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
                                                    MPR::EntryId* entries) {
@@ -412,42 +414,42 @@ uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t cou
         return 0;
     }
     AviLock hold;
-    return MprAvi_GetEntryIdFromContentId(mmgrId, count, ids, entries);
+    return core().MprAvi_GetEntryIdFromContentId(mmgrId, count, ids, entries);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
                                             uint32_t typeCombi, uint32_t filtering, uint32_t* count) {
     if (mprsrv_WrapperStubbed(87)) return 0;
     AviLock hold;
-    return MprAvi_GetContentsCount(mmgrId, grpCategory, folderId, typeCombi, filtering, count);
+    return core().MprAvi_GetContentsCount(mmgrId, grpCategory, folderId, typeCombi, filtering, count);
 }
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
                                                  uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
                                                  uint32_t maxCount, uint32_t* count, uint32_t* ids) {
     if (mprsrv_WrapperStubbed(88)) return 0;
     AviLock hold;
-    return MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
+    return core().MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
                                         count, ids);
 }
 uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num) {
     if (mprsrv_WrapperStubbed(32) || mprsrv_CoreScripted(32)) return 0;
-    return MprMov_Delete(mmgrId, entries, num);
+    return core().MprMov_Delete(mmgrId, entries, num);
 }
 uint32_t MPRWRAPPER_MprMov_Protect(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num, uint32_t bProtect) {
     if (mprsrv_WrapperStubbed(34) || mprsrv_CoreScripted(34)) return 0;
-    return MprMov_Protect(mmgrId, entries, num, bProtect);
+    return core().MprMov_Protect(mmgrId, entries, num, bProtect);
 }
 uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) {
     if (mprsrv_WrapperStubbed(60)) return 0;
-    return MprMov_SetShareArea(address, size);
+    return core().MprMov_SetShareArea(address, size);
 }
 uint32_t MPRWRAPPER_MprMov_ClearShareArea() {
     if (mprsrv_WrapperStubbed(61)) return 0;
-    return MprMov_ClearShareArea();
+    return core().MprMov_ClearShareArea();
 }
 
 uint32_t MPRWRAPPER_MprMov_SetTimeZone(uint32_t td, uint32_t bSummerTime) {
     if (mprsrv_WrapperStubbed(62)) return 0;
-    return MprMov_SetTimeZone(td, bSummerTime);
+    return core().MprMov_SetTimeZone(td, bSummerTime);
 }
 
 // ---- the media core's start ---------------------------------------------------------------------
@@ -496,13 +498,15 @@ int32_t mprsrv_MprStart() {
     // (its console rings and logs lie there), the same area, so that the creation keeps them.
     uint32_t area = kWorkAreaAddress;
     uint32_t areaSize = kWorkAreaSize;
-    if (const MprCoreInitData* running = MprCore::GetInitData(); running != nullptr && running->workAreaSize != 0) {
-        area = running->workAreaPhysical;
-        areaSize = running->workAreaSize;
+    uint32_t runningArea = 0;
+    uint32_t runningSize = 0;
+    if (core().RunningWorkArea(&runningArea, &runningSize)) {
+        area = runningArea;
+        areaSize = runningSize;
     }
-    uint32_t result = MprMov_SetCreateParam_WorkArea(area, areaSize);
-    if (result == 0) result = MprMov_SetCreateParam_SupportContents(codecs);
-    if (result == 0) result = MprMov_SetCreateParam_GpsParam(0);
+    uint32_t result = core().MprMov_SetCreateParam_WorkArea(area, areaSize);
+    if (result == 0) result = core().MprMov_SetCreateParam_SupportContents(codecs);
+    if (result == 0) result = core().MprMov_SetCreateParam_GpsParam(0);
     char model[16] = {};
     SYS_GetModelName(model);
     if (std::strlen(model) > kModelNameMax) {
@@ -512,16 +516,16 @@ int32_t mprsrv_MprStart() {
     char maker[5] = {};
     SYS_GetMakerName(maker);
     const MprMovCreateParam create = {model, maker, static_cast<UInt32>(SYS_IsConfFlag3() == 1 ? 1 : 0)};
-    if (result == 0) result = MprMov_Create(&create);
-    if (result == 0) result = MprMov_Init();
-    if (result == 0) result = MprMov_SetCallbackFunc(server_callback, kNoTarget, nullptr);
+    if (result == 0) result = core().MprMov_Create(&create);
+    if (result == 0) result = core().MprMov_Init();
+    if (result == 0) result = core().MprMov_SetCallbackFunc(server_callback, kNoTarget, nullptr);
     MprMovDscAviMMgrParam manager = {0, 0, "/dev/vx", kManagerPrefix, kMaxContents, 1};
     UInt32 mmgrId = 0;
-    if (result == 0) result = MprMov_NewDscAviMMgr(&manager, &mmgrId);
+    if (result == 0) result = core().MprMov_NewDscAviMMgr(&manager, &mmgrId);
     if (result == 0) {
         g_mprsrvMprCtrlParam.mmgrId = mmgrId;
         std::snprintf(s_manager_device, sizeof s_manager_device, "%s", manager.pDevice);
-        result = MprMov_SetCallbackFuncForMMgr(mmgrId, server_callback, kNoTarget, nullptr);
+        result = core().MprMov_SetCallbackFuncForMMgr(mmgrId, server_callback, kNoTarget, nullptr);
     }
     if (result != 0) {
         mprsrv_ErrRecord("src/cmn/mprsrv_wrapper.c", kFn, result, __LINE__);
@@ -553,19 +557,19 @@ uint32_t file_avi_manager(uint32_t handle) {
 uint32_t file_avi_content_id(uint32_t mmgrId, uint16_t folder, uint16_t file, uint32_t* content) {
     mmgrId = file_avi_manager(mmgrId);
     pub_EntryId::EntryId entry{0, folder, file};
-    return MprAvi_GetContentIdFromEntryId(mmgrId, 1, &entry, content);
+    return core().MprAvi_GetContentIdFromEntryId(mmgrId, 1, &entry, content);
 }
 
 uint32_t file_avi_thumbnail(uint32_t mmgrId, uint32_t content, uint32_t size, uint8_t* buffer, uint32_t* length) {
     mmgrId = file_avi_manager(mmgrId);
     UInt32 exists = 0, bytes = 0, width = 0, height = 0;
-    uint32_t r = MprAvi_GetContentThumbnailData(mmgrId, content, size, buffer, &exists, &bytes, &width, &height);
+    uint32_t r = core().MprAvi_GetContentThumbnailData(mmgrId, content, size, buffer, &exists, &bytes, &width, &height);
     *length = r == 0 && exists != 0 ? bytes : 0;
     // A content without a thumbnail is one the file server cannot show (its "other" refusal).
     return r == 0 && exists == 0 ? 1 : r;
 }
 
-uint32_t file_avi_flush(uint32_t mmgrId, uint32_t* isDone) { return MprAvi_FlushAVIndexFile(mmgrId, isDone); }
+uint32_t file_avi_flush(uint32_t mmgrId, uint32_t* isDone) { return core().MprAvi_FlushAVIndexFile(mmgrId, isDone); }
 
 // The manager's refusals that mean "not now": another command holds it, or a recording writes.
 bool refused_for_now(uint32_t r) { return r == MPR_AVI_ER_CANNOT_ACCEPT || r == MPR_AVI_ER_SEQUENCE; }
@@ -574,7 +578,7 @@ uint32_t register_dcf(uint32_t mmgrId, const char* access, const MPR::Avi_Conten
     MPR::DCFContentRegistryInfo info{0, 0};
     MPR::Avi_ContentTimeInfo copy = times;
     uint32_t content = 0;
-    return MprAvi_RegisterDCFContent(mmgrId, &info, access, &copy, &content);
+    return core().MprAvi_RegisterDCFContent(mmgrId, &info, access, &copy, &content);
 }
 
 bool hold_still(const char* access, const MPR::Avi_ContentTimeInfo& times) {
@@ -613,10 +617,10 @@ uint32_t file_avi_remove_still(uint16_t folder, uint16_t file) {
     uint32_t mmgrId = 0;
     if (mprsrv_GetMmgrId(&mmgrId) != 0) return 1;
     uint32_t content = 0;
-    uint32_t r = MprAvi_GetContentIdFromDcfNumber(mmgrId, kStillTypeCombi, uint32_t(folder) * 10000 + file, &content);
+    uint32_t r = core().MprAvi_GetContentIdFromDcfNumber(mmgrId, kStillTypeCombi, uint32_t(folder) * 10000 + file, &content);
     if (r != 0) return r;
     uint32_t group = 0;
-    r = MprAvi_RemoveRegisteredContents(mmgrId, 1, &content, &group);
+    r = core().MprAvi_RemoveRegisteredContents(mmgrId, 1, &content, &group);
     if (r == 0) r = mprsrv_FlushAvIndex(file_avi_flush, MPRSRV_AVI_FLUSH_LIMIT);
     return r;
 }
@@ -649,121 +653,121 @@ void mprsrv_RegisterHeldStills() {
 
 UInt32 MPRWRAPPER_MprMov_SetRecXvYccInfo(UInt32 bXvyccEnable, const UInt8* pXvyccColorInfo) {
     if (mprsrv_WrapperStubbed(12)) return 0;
-    return MprMov_SetRecXvYccInfo(bXvyccEnable, pXvyccColorInfo);
+    return core().MprMov_SetRecXvYccInfo(bXvyccEnable, pXvyccColorInfo);
 }
 UInt32 MPRWRAPPER_MprMov_SetRecAriMnfiHiData(const UInt8* mnfiInfo) {
     if (mprsrv_WrapperStubbed(13)) return 0;
-    return MprMov_SetRecAriMnfiHiData(mnfiInfo);
+    return core().MprMov_SetRecAriMnfiHiData(mnfiInfo);
 }
 UInt32 MPRWRAPPER_MprMov_CancelPlayMp4Movie() {
     if (mprsrv_WrapperStubbed(22)) return 0;
-    return MprMov_CancelPlayMp4Movie();
+    return core().MprMov_CancelPlayMp4Movie();
 }
 UInt32 MPRWRAPPER_MprMov_SeekPlayMp4Movie(const char* pAccessPath, UInt32 pbSpeed, UInt32 seekOffset) {
     if (mprsrv_WrapperStubbed(23) || mprsrv_CoreScripted(23)) return 0;
-    return MprMov_SeekPlayMp4Movie(pAccessPath, pbSpeed, seekOffset);
+    return core().MprMov_SeekPlayMp4Movie(pAccessPath, pbSpeed, seekOffset);
 }
 UInt32 MPRWRAPPER_MprMov_CancelSeekPlayMp4Movie() {
     if (mprsrv_WrapperStubbed(24)) return 0;
-    return MprMov_CancelSeekPlayMp4Movie();
+    return core().MprMov_CancelSeekPlayMp4Movie();
 }
 UInt32 MPRWRAPPER_MprMov_CancelPlayAvcHdMovie() {
     if (mprsrv_WrapperStubbed(26)) return 0;
-    return MprMov_CancelPlayAvcHdMovie();
+    return core().MprMov_CancelPlayAvcHdMovie();
 }
 UInt32 MPRWRAPPER_MprMov_SeekPlayAvcHdMovie(UInt32 entryType, UInt32 groupId, UInt32 contentId, const PlayCtrl* pCtrl) {
     if (mprsrv_WrapperStubbed(27) || mprsrv_CoreScripted(27)) return 0;
-    return MprMov_SeekPlayAvcHdMovie(entryType, groupId, contentId, pCtrl);
+    return core().MprMov_SeekPlayAvcHdMovie(entryType, groupId, contentId, pCtrl);
 }
 UInt32 MPRWRAPPER_MprMov_CancelSeekPlayAvcHdMovie() {
     if (mprsrv_WrapperStubbed(28)) return 0;
-    return MprMov_CancelSeekPlayAvcHdMovie();
+    return core().MprMov_CancelSeekPlayAvcHdMovie();
 }
 UInt32 MPRWRAPPER_MprMov_CancelChangePbSpeed() {
     if (mprsrv_WrapperStubbed(31)) return 0;
-    return MprMov_CancelChangePbSpeed();
+    return core().MprMov_CancelChangePbSpeed();
 }
 UInt32 MPRWRAPPER_MprMov_CancelDelete() {
     if (mprsrv_WrapperStubbed(33)) return 0;
-    return MprMov_CancelDelete();
+    return core().MprMov_CancelDelete();
 }
 UInt32 MPRWRAPPER_MprMov_CancelProtect() {
     if (mprsrv_WrapperStubbed(35)) return 0;
-    return MprMov_CancelProtect();
+    return core().MprMov_CancelProtect();
 }
 UInt32 MPRWRAPPER_MprMov_CancelLoad(UInt32 mmgrId) {
     if (mprsrv_WrapperStubbed(44)) return 0;
-    return MprMov_CancelLoad(mmgrId);
+    return core().MprMov_CancelLoad(mmgrId);
 }
 UInt32 MPRWRAPPER_MprMov_GetFormatTime(UInt32 mmgrId) {
     if (mprsrv_WrapperStubbed(50) || mprsrv_CoreScripted(50)) return 0;
-    return MprMov_GetFormatTime(mmgrId);
+    return core().MprMov_GetFormatTime(mmgrId);
 }
 UInt32 MPRWRAPPER_MprMov_GetMovieAttributeInfo(UInt32 mmgrId, UInt32 entryType, UInt32 groupId, UInt32 contentId) {
     if (mprsrv_WrapperStubbed(56) || mprsrv_CoreScripted(56)) return 0;
-    return MprMov_GetMovieAttributeInfo(mmgrId, entryType, groupId, contentId);
+    return core().MprMov_GetMovieAttributeInfo(mmgrId, entryType, groupId, contentId);
 }
 UInt32 MPRWRAPPER_MprAvi_AddBurstShotGrp(UInt32 mmgrId, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pBurstShotGrpId) {
     if (mprsrv_WrapperStubbed(70)) return 0;
-    return MprAvi_AddBurstShotGrp(mmgrId, pContTimeInfo, pBurstShotGrpId);
+    return core().MprAvi_AddBurstShotGrp(mmgrId, pContTimeInfo, pBurstShotGrpId);
 }
 UInt32 MPRWRAPPER_MprAvi_BreakupBurstShotGrp(UInt32 mmgrId, UInt32 burstShotGrpId) {
     if (mprsrv_WrapperStubbed(71)) return 0;
-    return MprAvi_BreakupBurstShotGrp(mmgrId, burstShotGrpId);
+    return core().MprAvi_BreakupBurstShotGrp(mmgrId, burstShotGrpId);
 }
 UInt32 MPRWRAPPER_MprAvi_RegisterDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId) {
     if (mprsrv_WrapperStubbed(72)) return 0;
-    return MprAvi_RegisterDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
+    return core().MprAvi_RegisterDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
 }
 UInt32 MPRWRAPPER_MprAvi_RegisterImportDCFContent(UInt32 mmgrId, const DCFContentRegistryInfo* pContRegInfo, const char* pFileAccessPath, const Avi_ContentTimeInfo* pContTimeInfo, UInt32* pContentId) {
     if (mprsrv_WrapperStubbed(73)) return 0;
-    return MprAvi_RegisterImportDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
+    return core().MprAvi_RegisterImportDCFContent(mmgrId, pContRegInfo, pFileAccessPath, pContTimeInfo, pContentId);
 }
 UInt32 MPRWRAPPER_MprAvi_SetContentsAttributeList(UInt32 mmgrId, UInt32 contentsCount, const UInt32* pContentIdList, const DscContentAttrib* pDscContentAttribList) {
     if (mprsrv_WrapperStubbed(75)) return 0;
-    return MprAvi_SetContentsAttributeList(mmgrId, contentsCount, pContentIdList, pDscContentAttribList);
+    return core().MprAvi_SetContentsAttributeList(mmgrId, contentsCount, pContentIdList, pDscContentAttribList);
 }
 UInt32 MPRWRAPPER_MprAvi_SetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, const GpsCommonInfo* pGpsCommonInfo, const GpsInfoWithTime* pGpsInfo) {
     if (mprsrv_WrapperStubbed(76)) return 0;
-    return MprAvi_SetContentGpsRepresentativeInfo(mmgrId, contentId, pGpsCommonInfo, pGpsInfo);
+    return core().MprAvi_SetContentGpsRepresentativeInfo(mmgrId, contentId, pGpsCommonInfo, pGpsInfo);
 }
 UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCount(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32* pFolderCount) {
     if (mprsrv_WrapperStubbed(81)) return 0;
-    return MprAvi_GetGrpCategoryCount(mmgrId, grpCategory, doRepresentativeFiltering, pFolderCount);
+    return core().MprAvi_GetGrpCategoryCount(mmgrId, grpCategory, doRepresentativeFiltering, pFolderCount);
 }
 UInt32 MPRWRAPPER_MprAvi_GetGrpCategoryCountAndId(UInt32 mmgrId, UInt32 grpCategory, UInt32 doRepresentativeFiltering, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList) {
     if (mprsrv_WrapperStubbed(82)) return 0;
-    return MprAvi_GetGrpCategoryCountAndId(mmgrId, grpCategory, doRepresentativeFiltering, startPos, maxCount, pFolderCount, pFolderIdList);
+    return core().MprAvi_GetGrpCategoryCountAndId(mmgrId, grpCategory, doRepresentativeFiltering, startPos, maxCount, pFolderCount, pFolderIdList);
 }
 UInt32 MPRWRAPPER_MprAvi_GetFolderAttribute(UInt32 mmgrId, UInt32 grpCategory, UInt32 folderId, DscFolderAttrib* pDscFolderAttrib) {
     if (mprsrv_WrapperStubbed(83)) return 0;
-    return MprAvi_GetFolderAttribute(mmgrId, grpCategory, folderId, pDscFolderAttrib);
+    return core().MprAvi_GetFolderAttribute(mmgrId, grpCategory, folderId, pDscFolderAttrib);
 }
 UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCount(UInt32 mmgrId, UInt32* pFolderCount) {
     if (mprsrv_WrapperStubbed(85)) return 0;
-    return MprAvi_GetBurstShotGrpCount(mmgrId, pFolderCount);
+    return core().MprAvi_GetBurstShotGrpCount(mmgrId, pFolderCount);
 }
 UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpCountAndId(UInt32 mmgrId, UInt32 startPos, UInt32 maxCount, UInt32* pFolderCount, UInt32* pFolderIdList) {
     if (mprsrv_WrapperStubbed(86)) return 0;
-    return MprAvi_GetBurstShotGrpCountAndId(mmgrId, startPos, maxCount, pFolderCount, pFolderIdList);
+    return core().MprAvi_GetBurstShotGrpCountAndId(mmgrId, startPos, maxCount, pFolderCount, pFolderIdList);
 }
 UInt32 MPRWRAPPER_MprAvi_GetContentGpsRepresentativeInfo(UInt32 mmgrId, UInt32 contentId, UInt32* pbExist, GpsCommonInfo* pGpsCommonInfo, GpsInfoWithTime* pGpsInfo) {
     if (mprsrv_WrapperStubbed(90)) return 0;
-    return MprAvi_GetContentGpsRepresentativeInfo(mmgrId, contentId, pbExist, pGpsCommonInfo, pGpsInfo);
+    return core().MprAvi_GetContentGpsRepresentativeInfo(mmgrId, contentId, pbExist, pGpsCommonInfo, pGpsInfo);
 }
 UInt32 MPRWRAPPER_MprAvi_GetContentThumbnailData(UInt32 mmgrId, UInt32 contentId, UInt32 size, UInt8* pThumbnailData, UInt32* pbThumbnailExist, UInt32* pThumbnailPicSize, UInt32* pWidth, UInt32* pHeight) {
     if (mprsrv_WrapperStubbed(91)) return 0;
-    return MprAvi_GetContentThumbnailData(mmgrId, contentId, size, pThumbnailData, pbThumbnailExist, pThumbnailPicSize, pWidth, pHeight);
+    return core().MprAvi_GetContentThumbnailData(mmgrId, contentId, size, pThumbnailData, pbThumbnailExist, pThumbnailPicSize, pWidth, pHeight);
 }
 UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCount(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32* pContentsCount) {
     if (mprsrv_WrapperStubbed(96)) return 0;
-    return MprAvi_GetBurstShotGrpContentsCount(mmgrId, burstShotGrpId, pContentsCount);
+    return core().MprAvi_GetBurstShotGrpContentsCount(mmgrId, burstShotGrpId, pContentsCount);
 }
 UInt32 MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCountAndId(UInt32 mmgrId, UInt32 burstShotGrpId, UInt32 startPos, UInt32 maxCount, UInt32* pContentsCount, UInt32* pContentIdList) {
     if (mprsrv_WrapperStubbed(97)) return 0;
-    return MprAvi_GetBurstShotGrpContentsCountAndId(mmgrId, burstShotGrpId, startPos, maxCount, pContentsCount, pContentIdList);
+    return core().MprAvi_GetBurstShotGrpContentsCountAndId(mmgrId, burstShotGrpId, startPos, maxCount, pContentsCount, pContentIdList);
 }
 UInt32 MPRWRAPPER_MprAvi_GetAVIndexStatus(UInt32 mmgrId, UInt32* pAVIndexStatus) {
     if (mprsrv_WrapperStubbed(99)) return 0;
-    return MprAvi_GetAVIndexStatus(mmgrId, pAVIndexStatus);
+    return core().MprAvi_GetAVIndexStatus(mmgrId, pAVIndexStatus);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "mpr/mprif/mpr_if.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_calls.h"
 
 #include "mprsrv/src/cmn/mprsrv_core_script.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"

@@ -8,6 +8,7 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 #include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_calls.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mpr/mprif/mpr_if.h"
 #include "fs/file_ctrl/file_ctrl.h"
@@ -112,6 +113,9 @@ TEST(MprsrvOtherCodes, TheRemainingWrappersPassTheCallOnOrAnswerTheirTestSwitch)
         {97, "MprAvi_GetBurstShotGrpContentsCountAndId", [] { return MPRWRAPPER_MprAvi_GetBurstShotGrpContentsCountAndId(0, 0, 0, 0, nullptr, nullptr); }, [] { return MprAvi_GetBurstShotGrpContentsCountAndId(0, 0, 0, 0, nullptr, nullptr); }},
         {99, "MprAvi_GetAVIndexStatus", [] { return MPRWRAPPER_MprAvi_GetAVIndexStatus(0, nullptr); }, [] { return MprAvi_GetAVIndexStatus(0, nullptr); }},
     };
+    // The program installed the core itself; taken out, the table answers as the interface
+    // does while it is not created, without a media core linked.
+    const MprsrvMprCalls* installed = &mprsrv_MprCalls();
     for (const Case& c : cases) {
         uint32_t refusal = c.core();
         EXPECT_NE(refusal, 0u) << c.name;  // no media core in this case
@@ -119,7 +123,12 @@ TEST(MprsrvOtherCodes, TheRemainingWrappersPassTheCallOnOrAnswerTheirTestSwitch)
         g_mprsrvWrapperStub[c.number] = 1;
         EXPECT_EQ(c.wrapper(), 0u) << c.name;
         g_mprsrvWrapperStub[c.number] = 0;
+        mprsrv_SetMprCalls(nullptr);
+        EXPECT_NE(installed, &mprsrv_MprCalls());
+        EXPECT_EQ(c.wrapper(), refusal) << c.name << " without the core";
+        mprsrv_SetMprCalls(installed);
     }
+    EXPECT_EQ(installed, &mprsrv_MprCalls());
 }
 
 TEST_F(OtherCommands, AFormatReportsBothResultsInOneWord) {
