@@ -147,8 +147,8 @@ void PlayMovieDsc::ExecPbStop() {
 // ---- START ------------------------------------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInStart() {
-    static constexpr EventRow kWaitReadyRows[] = {{CB_MovieReaderReady, Own(&PlayMovieDsc::ProcInStartDscReaderReady)}};
-    static constexpr EventRow kWaitRunRows[] = {
+    static const EventRow kWaitReadyRows[] = {{CB_MovieReaderReady, Own(&PlayMovieDsc::ProcInStartDscReaderReady)}};
+    static const EventRow kWaitRunRows[] = {
         {CMD_CancelPbStart, &PlayMovieDsc::HoldCancel},
         {CMD_CancelResumePbStart, &PlayMovieDsc::HoldCancel},
         {CB_MovieReaderRun, Own(&PlayMovieDsc::ProcInStartDscReaderRun)},
@@ -157,27 +157,27 @@ UInt32 PlayMovieDsc::ProcInStart() {
         {IND_DemuxScramble, &PlayMovieDsc::TakeLoggedDemuxReportInStart},
         {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInStart)},
     };
-    static constexpr EventRow kWaitStopRows[] = {
+    static const EventRow kWaitStopRows[] = {
         {CB_MovieReaderCancel, Own(&PlayMovieDsc::ProcInStartDscStopped)},
         {CB_MovieReaderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
         {CB_DemuxStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
         {CB_MovieDecoderStop, Own(&PlayMovieDsc::ProcInStartDscStopped)},
     };
-    static constexpr EventRow kWaitDecReadyRows[] = {
+    static const EventRow kWaitDecReadyRows[] = {
         {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInStartDscDecoderEntered)},
         {CB_MovieDecoderExit, Own(&PlayMovieDsc::ProcInStartDscDecoderExited)},
         {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInStartDscDecoderRunReady)},
     };
-    static constexpr EventRow kWaitEvErrorRows[] = {
+    static const EventRow kWaitEvErrorRows[] = {
         {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
         {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
         {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInStartDscWaitEvErrorReadError)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},
     };
-    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInStartDscDecoderRun)}};
+    static const EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInStartDscDecoderRun)}};
     // What the running decoder's stream meets; the rest as the camcorder's RUNNING takes it.
-    static constexpr EventRow kRunningRows[] = {
+    static const EventRow kRunningRows[] = {
         {CMD_CancelPbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
         {CMD_CancelResumePbStart, Own(&PlayMovieDsc::StopDscStartForCancel)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInStart)},

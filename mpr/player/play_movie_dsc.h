@@ -98,7 +98,7 @@ protected:
 
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     // A handler of this variant as a row of the machine's tables.
-    static constexpr EventHandler Own(UInt32 (PlayMovieDsc::*run)()) { return static_cast<EventHandler>(run); }
+    static EventHandler Own(UInt32 (PlayMovieDsc::*run)()) { return static_cast<EventHandler>(run); }
     static const EventRow kDscStartWaitRows[6];
     // The events of START's sub-states.
     UInt32 ProcInStartDscReaderReady();

@@ -38,34 +38,34 @@ void PlayMovieDsc::LogDecoderError() { pml::ErrHex("DECODER ERROR [0x", m_errCod
 // ---- speed change by stream change ----------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInChangePbSpeedChangeStream() {
-    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscFlushed)}};
-    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInChangePbSpeedDscCleared)}};
-    static constexpr EventRow kWaitRunRows[] = {
+    static const EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscFlushed)}};
+    static const EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInChangePbSpeedDscCleared)}};
+    static const EventRow kWaitRunRows[] = {
         {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInChangePbSpeed)},
         {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInChangePbSpeedDscPauseReleased)},
         {CB_DemuxRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDemuxRun)},
     };
-    static constexpr EventRow kWaitDecReadyRows[] = {
+    static const EventRow kWaitDecReadyRows[] = {
         {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInChangePbSpeedDscRunReady)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
     };
-    static constexpr EventRow kWaitEvErrorRows[] = {
+    static const EventRow kWaitEvErrorRows[] = {
         {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscReadError)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
     };
-    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun)}};
-    static constexpr EventRow kRunningRows[] = {
+    static const EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderRun)}};
+    static const EventRow kRunningRows[] = {
         {IND_DecoderError, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDecoderError)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInChangePbSpeed)},
     };
-    static constexpr EventRow kFlushAfterDisplayRows[] = {
+    static const EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, Own(&PlayMovieDsc::ProcInChangePbSpeedDscDisplayFlushed)},
     };
     // What this variant does its own way; every other event as the camcorder's change takes it.
-    constexpr EventHandler camcorder = Own(&PlayMovieDsc::ProcInCamcorderChangeStream);
+    const EventHandler camcorder = Own(&PlayMovieDsc::ProcInCamcorderChangeStream);
     switch (m_stateSub) {
     case STATE_SUB_WAIT_FLUSH:
         return RunStateTable({kWaitFlushRows, {}, true, 0});
@@ -229,7 +229,7 @@ UInt32 PlayMovieDsc::RefuseNextCommand(const DscStreamChange& change, UInt32 nex
 }
 
 UInt32 PlayMovieDsc::ProcInChangePbSpeedEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    static constexpr DscStreamChange kChange{STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed",
+    static const DscStreamChange kChange{STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed",
                                              "EvReady from Movie Decoder", "RUN\r\n",
                                              &PlayMovieDsc::ExecRestartOrStopInChangePbSpeed,
                                              &PlayMovieDsc::StopChangeForBadRequest};
@@ -331,34 +331,34 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         break;
     }
 
-    static constexpr EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartDscFlushed)}};
-    static constexpr EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInRestartDscCleared)}};
-    static constexpr EventRow kWaitRunRows[] = {
+    static const EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartDscFlushed)}};
+    static const EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInRestartDscCleared)}};
+    static const EventRow kWaitRunRows[] = {
         {CB_MovieReaderPause_Release, Own(&PlayMovieDsc::ProcInRestartDscPauseReleased)},
         {CB_DemuxRun, Own(&PlayMovieDsc::ProcInRestartDscDemuxRun)},
         {IND_DecoderRunReady, Own(&PlayMovieDsc::HoldDscRunReadyInRestart)},
     };
-    static constexpr EventRow kRunningRows[] = {
+    static const EventRow kRunningRows[] = {
         {IND_DecoderDisplayed, &PlayMovieDsc::ProcInRestartIndDecoderDisplayed},
         {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},  // its banner and stream end
         {IND_DecoderError, Own(&PlayMovieDsc::ActOnDscDecoderErrorInRestart)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
     };
-    static constexpr EventRow kFlushAfterDisplayRows[] = {
+    static const EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartCbEtcFlushForDsc)},
         {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},
         {IND_DemuxError, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
     };
-    static constexpr EventRow kWaitEvErrorRows[] = {
+    static const EventRow kWaitEvErrorRows[] = {
         {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInRestartDscReadError)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DecoderError, nullptr},
     };
-    static constexpr EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc)}};
-    static constexpr EventRow kWaitDecReadyRows[] = {
+    static const EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc)}};
+    static const EventRow kWaitDecReadyRows[] = {
         {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderEnter)},
         {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInRestartDscRunReady)},
     };
@@ -573,7 +573,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
 }
 
 UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
-    static constexpr DscStreamChange kChange{STATE_RESTART, "ChangeSubStateInRestart",
+    static const DscStreamChange kChange{STATE_RESTART, "ChangeSubStateInRestart",
                                              "EvEnterReady from Movie Decoder", "Run\r\n",
                                              &PlayMovieDsc::ExecRestartInRestart, &PlayMovieDsc::RestartForBadRequest};
     UInt32 result = 0;
