@@ -10,7 +10,6 @@
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
 
-namespace pmd = play_movie_dsc;
 namespace pml = play_movie_log;
 
 namespace play_movie_dsc_restart {
