@@ -34,6 +34,17 @@ constexpr std::array<RecExpoCodeRow, N> make_codes(uint8_t first, uint8_t width,
 constexpr auto kHalfStepCodes = make_codes<kHalfStepRows>(13, 6, 2);
 constexpr auto kThirdStepCodes = make_codes<kThirdStepRows>(14, 4, 3);
 
+// Whether each row begins where the one before it ended and is as wide as the first: then
+// the row of a raw value is its distance from the first row's low end in row widths.
+template <size_t N>
+constexpr bool rows_run_on(const std::array<RecExpoCodeRow, N>& rows) {
+    for (size_t i = 1; i < N; ++i) {
+        if (rows[i].low != rows[i - 1].high + 1 || rows[i].high - rows[i].low != rows[0].high - rows[0].low) return false;
+    }
+    return N > 0 && rows[0].low <= rows[0].high;
+}
+static_assert(rows_run_on(kHalfStepCodes) && rows_run_on(kThirdStepCodes), "the exposure code rows run on without a gap");
+
 struct ExpoData {
     uint8_t aperture;
     uint8_t shutter;
@@ -118,12 +129,13 @@ void swap_pairs(uint8_t* p, uint32_t pairs) {
 }  // namespace
 
 const RecExpoCodeRow* rec_expo_FindCode(uint8_t step_setting, uint8_t v) {
+    // Every drawing of the recording screen's information asks for several codes: the row
+    // is counted from the first (the rows run on, above), not searched for.
     const RecExpoCodeRow* rows = step_setting == 1 ? kHalfStepCodes.data() : kThirdStepCodes.data();
-    uint32_t count = step_setting == 1 ? kHalfStepRows : kThirdStepRows;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (rows[i].low <= v && v <= rows[i].high) return &rows[i];
-    }
-    return nullptr;
+    const uint32_t count = step_setting == 1 ? kHalfStepRows : kThirdStepRows;
+    if (v < rows[0].low) return nullptr;
+    const uint32_t i = static_cast<uint32_t>(v - rows[0].low) / (rows[0].high - rows[0].low + 1u);
+    return i < count ? &rows[i] : nullptr;
 }
 
 int32_t rec_expo_ConvExtif(RecCamCmd* record) {

@@ -81,6 +81,33 @@ TEST_F(Exposure, TheDisplayRecordShowsTheCodesOfTheReportedValues) {
     EXPECT_EQ(u16_of(display(), 176), c0->code_a) << "once";
 }
 
+// Every raw value of both step tables: the half steps hold raw 13 to 252 in rows of 6, the
+// third steps raw 14 to 245 in rows of 4, each row its code A from 10 and code B from 100
+// (its extra byte the position in the whole step); the values outside have no row.
+TEST_F(Exposure, EachRawValueFindsTheRowThatHoldsIt) {
+    struct Table {
+        uint8_t step;
+        int first, width, rows, per_step;
+    };
+    for (const Table& t : {Table{1, 13, 6, 40, 2}, Table{2, 14, 4, 58, 3}, Table{0, 14, 4, 58, 3}}) {
+        for (int v = 0; v < 256; ++v) {
+            const RecExpoCodeRow* row = rec_expo_FindCode(t.step, static_cast<uint8_t>(v));
+            const int i = v >= t.first ? (v - t.first) / t.width : -1;
+            if (i < 0 || i >= t.rows) {
+                EXPECT_EQ(row, nullptr) << "step " << int(t.step) << " raw " << v;
+                continue;
+            }
+            ASSERT_NE(row, nullptr) << "step " << int(t.step) << " raw " << v;
+            EXPECT_TRUE(row->low <= v && v <= row->high) << "step " << int(t.step) << " raw " << v;
+            EXPECT_EQ(row->low, t.first + t.width * i) << "step " << int(t.step) << " raw " << v;
+            EXPECT_EQ(row->high, t.first + t.width * i + t.width - 1) << "step " << int(t.step) << " raw " << v;
+            EXPECT_EQ(row->code_a, REC_EXPO_CODE_A_FIRST + i) << "step " << int(t.step) << " raw " << v;
+            EXPECT_EQ(row->code_b, REC_EXPO_CODE_B_FIRST + i) << "step " << int(t.step) << " raw " << v;
+            EXPECT_EQ(row->extra, i % t.per_step) << "step " << int(t.step) << " raw " << v;
+        }
+    }
+}
+
 // The exposure reports as the event manager routes them (0x800C after its normalisation: the
 // shutter and aperture values, then the flag word; 0x800B the setting pair) reach the same
 // stores as the companion's records: 1/125 s at F5.6 in twelfths of a stop from 30 s and F1.0
