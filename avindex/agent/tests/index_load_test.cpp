@@ -66,6 +66,14 @@ protected:
         }
         return 0;
     }
+    // A second AVCHD category folder in the play lists' folder `lists`: a shape no camera makes.
+    void add_second_avchd_category(qmf_AviEntryId lists) {
+        qmf_AviEntryId added = 0;
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(repairer_->index, lists, 1, kQmfAviHoldsFolders, kQmfAviNoUserCode,
+                                                       16, &added),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, added, 3), 0u);
+    }
     qmf_AviEntryId root_ = 0, top_ = 0;
     Opener opener_;
 };
@@ -179,11 +187,7 @@ TEST_F(AviIndexLoad, ThePlayListCategoryFoldersAndTheirFirstPlayListsGoToTheCach
             ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, m2ps, 99), 0u);
         }
         if (c.secondAvchd) {
-            qmf_AviEntryId added = 0;
-            ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(repairer_->index, lists, 1, kQmfAviHoldsFolders,
-                                                           kQmfAviNoUserCode, 16, &added),
-                      0u);
-            ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, added, 3), 0u);
+            ASSERT_NO_FATAL_FAILURE(add_second_avchd_category(lists));
         }
         EXPECT_EQ(avi_index_LoadPlayLists(load(c.support, 6), root_), c.result);
         EXPECT_TRUE(opener_.kinds.empty()) << "no content category folder";
@@ -232,11 +236,7 @@ TEST_F(AviIndexLoad, AnOpenersOwnCodeAndItsChoiceOfCountingThePlayListItems) {
         ASSERT_EQ(avi_sdk_GetPlayListItemEntryCount(&acsr_, first, &items), 0u);
         ASSERT_EQ(items, 1u) << "an item in the AVCHD play list";
         if (c.damaged) {
-            qmf_AviEntryId added = 0;
-            ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(repairer_->index, lists, 1, kQmfAviHoldsFolders,
-                                                           kQmfAviNoUserCode, 16, &added),
-                      0u);
-            ASSERT_EQ(qmf_AviApi_SetFolderCode(repairer_->index, added, 3), 0u);
+            ASSERT_NO_FATAL_FAILURE(add_second_avchd_category(lists));
         }
         avi_IndexLoad l = load(all, 6);
         if (c.own) l.unexpected = own_unexpected;
