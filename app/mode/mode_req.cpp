@@ -436,6 +436,8 @@ void mode_ctrl_StopShutTimer(uint8_t number) {
 
 uint8_t mode_ctrl_ShutTimerCount() { return s_shut_timer_count; }
 
+void mode_ctrl_ResetShutTimerCount() { s_shut_timer_count = 0; }
+
 namespace {
 // The HDMI bridge hears the "HDMI_CONTROL" changes (its entry in the store's table).
 constexpr uint16_t kHdmiBridgeModuleId = 0x1A01;

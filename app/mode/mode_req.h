@@ -96,6 +96,7 @@ void mode_ctrl_HandOverConfig();
 uint8_t mode_ctrl_StartShutTimer(uint8_t seconds);
 void mode_ctrl_StopShutTimer(uint8_t number);
 uint8_t mode_ctrl_ShutTimerCount();  // starts of the shut-down timer, counting up
+void mode_ctrl_ResetShutTimerCount();  // the task start's: the count begins again at 0
 // The HDMI bridge's start (mode by HDMI_CONTROL, value by VIDEO_FRAME_RATE), its
 // extended-gamut request and stop; the movie output request (2 on, 1 off).
 void mode_ctrl_HdmiStart();

@@ -336,6 +336,7 @@ void mode_ctrl_InitState() {
     s_usb_stop_cb = nullptr;
     s_preoff_off_factor = 1;
     s_preoff_shut_seconds = 0;
+    mode_ctrl_InitPreOff();
     mode_ctrl_ReqTarget = 0;
     mode_ctrl_ConnState = MODE_CONN_NONE;
     mode_ctrl_UsbServiceFlag = 0;

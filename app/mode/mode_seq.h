@@ -301,6 +301,8 @@ void mode_ctrl_ResetFactors();  // the start-up reset: Off Factor kept when 4, 6
 // keeps some): how a test of the factor rules starts each case from a fresh module.
 void mode_ctrl_ClearFactors();
 uint32_t mode_ctrl_GetPreOffResponse();
+// The task start's: no pre-off sequence under way, no shut-down timer, no answer awaited.
+void mode_ctrl_InitPreOff();
 struct ModeShutTimerInfo {
     uint8_t seq_id;
     uint8_t seq_count;

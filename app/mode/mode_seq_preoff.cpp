@@ -450,4 +450,15 @@ void mode_ctrl_ClearFactors() {
 
 uint32_t mode_ctrl_GetPreOffResponse() { return s_preoff_response; }
 
+void mode_ctrl_InitPreOff() {
+    s_cancel = 0;
+    s_steady = 0;
+    s_preoff_capt_end_id = 0;
+    s_capt_cancel_id = 0;
+    s_cache_stop_id = 0;
+    s_shut_timer = 0;
+    s_preoff_response = 0;
+    mode_ctrl_ResetShutTimerCount();
+}
+
 ModeShutTimerInfo mode_ctrl_GetShutTimerInfo() { return ModeShutTimerInfo{s_shut_timer, mode_ctrl_ShutTimerCount(), 0, 0}; }

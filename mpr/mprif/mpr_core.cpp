@@ -408,6 +408,7 @@ void MprCore::End() {
         m_thread_info = nullptr;
     }
     Monitor::Release();
+    RemcapMonLib::End();
     dfs_If::RemoveConsoleDrives();
     // The AV index's files no longer go through this core's file layer.
     MprFileIf::RemoveAviFileLayer();

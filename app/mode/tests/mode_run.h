@@ -19,6 +19,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "platform/bkup/bkup.h"
 
 using EvntBytes = std::array<uint8_t, EVNT_MGR_MSG_SIZE>;
@@ -36,6 +37,9 @@ protected:
         power_ctrl_Init();
         media_ctrl_Reset();
         thermal_ctrl_Init();
+        // The media server as its task's start leaves it: no USB entered, no answer awaited.
+        mprsrv_ResetPower();
+        mode_ctrl_ClearFactors();  // a power-on from cold: every off factor 0
         systest::take_varsel_windows();
         sys::ThreadHandle h;
         ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {

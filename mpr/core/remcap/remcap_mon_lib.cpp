@@ -118,6 +118,12 @@ void RemcapMonLib::Init() {
     m_debugRemainCapacityToSubtract = 0;
 }
 
+void RemcapMonLib::End() {
+    m_filterFlag[0] = m_filterFlag[1] = m_filterFlag[2] = false;
+    m_debugFlag = 0;
+    m_debugRemainCapacityToSubtract = 0;
+}
+
 void RemcapMonLib::ReadSwitches() {
     UInt8 b = 0;
     if (BackupLib::GetEepData(kSwitchItem, 1, &b) != 0) b = 0;

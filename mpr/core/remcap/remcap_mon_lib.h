@@ -22,6 +22,8 @@ public:
 
     // Registers "REMCAP", its filter group, reads the switches and empties the registry.
     static void Init();
+    // The core's end: the switches and the console's subtraction back to their power-on values.
+    static void End();
     static void ReadSwitches();
     static void TraceApi(const void* object, UInt32 type, UInt32 method, bool withLog);
     static void Register(BaseDcfRemcap* remcap);
