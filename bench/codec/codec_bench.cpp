@@ -2,7 +2,7 @@
 // thread: codecrun decode of an H.264 stream (its pictures to /dev/null) against
 // `ffmpeg -threads 1 -i IN.264 -f null -`, and codecrun encode of a y4m file against ffmpeg
 // encoding the same file with the simulated codec's settings (libx264 veryfast, Main profile
-// at level 4.0, CRF 20, two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
+// at level 4.0, CRF 20 under a 16 Mb/s buffer, two B pictures, a GOP of 15, one thread; AAC at 48 kHz in two channels from a tone). The
 // door runs on virtual time, so the pictures' display times cost nothing; both sides on the
 // host's clock. The same encodes of a real scene: 300 pictures panning over a photograph-like
 // picture (gradients under a fractal's detail, a grid, a lens's blur and a sensor's grain),
@@ -66,11 +66,12 @@ void door_encode(const std::string& d, const std::string& source) {
     run(codecrun() + " encode " + d + "/" + source + " " + d + "/door.264 " + d + "/door.aac >/dev/null 2>&1");
 }
 
-// ffmpeg with the simulated codec's settings.
+// ffmpeg with the simulated codec's settings, its rate control's buffer too (a second at the
+// 1080 definitions' 16 Mb/s, nine tenths full at the start).
 void ffmpeg_encode(const std::string& d, const std::string& source) {
     run("ffmpeg -v error -y -threads 1 -i " + d + "/" + source + " -f lavfi -i sine=frequency=1000:sample_rate=48000 "
         "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -profile:v main -level 4.0 -crf 20 "
-        "-bf 2 -g 15 "
+        "-bf 2 -g 15 -maxrate 16000000 -bufsize 16000000 -rc_init_occupancy 14400000 "
         "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
         "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
 }
