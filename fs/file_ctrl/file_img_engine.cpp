@@ -245,11 +245,12 @@ void file_img_SetRestartPending() {
     for (uint32_t i = 0; i < s_engine.caches.count; ++i) s_engine.caches.data[i].OldMedium = 1;
 }
 
-bool file_img_IsOldMediumCache(uint32_t object) {
+uint32_t file_img_OldMediumCacheRefusal(uint32_t object) {
     // A kept shot that lies on no medium is the same picture whatever medium came.
-    if ((object & FILE_CTRL_OBJ_MEDIUM_MASK) == 0) return false;
+    if ((object & FILE_CTRL_OBJ_MEDIUM_MASK) == 0) return FILE_IMG_RES_OK;
     const CacheEntry* e = file_img_FindCache(object);
-    return e != nullptr && e->OldMedium != 0;
+    if (e == nullptr || e->OldMedium == 0) return FILE_IMG_RES_OK;
+    return e->UseCount != 0 ? FILE_CTRL_ERR_UNSUPPORTED : FILE_IMG_RES_NO_MEMORY;
 }
 
 void file_img_InitEngine() {

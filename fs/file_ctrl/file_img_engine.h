@@ -79,10 +79,14 @@ void file_img_FlushCaches();
 // ends once no cache is busy, a cache held by a client or worked on by a read staying
 // whole until then.
 void file_img_FlushCachesOfOldMedium();
-// 1 when the object names a medium and its cache was made before the last media change: its
-// pictures are the old medium's, not those of the object of that number now, and no read is
-// answered with them.
-bool file_img_IsOldMediumCache(uint32_t object);
+// The answer to a read of `object` while its cache is one made before the last media change
+// (the object names a medium): its pictures are the old medium's, not those of the object of
+// that number now, and no read is answered with them. 0 when there is no such cache; 16 (no
+// memory, which a reader asks again) while only a read works on it, as that read ends soon
+// and the cache goes with the next flush; FILE_CTRL_ERR_UNSUPPORTED (14, not available now)
+// while a client holds it, which it keeps until it gives the picture back, often the same
+// client that waits for this read: asked again, the read would wait for ever.
+uint32_t file_img_OldMediumCacheRefusal(uint32_t object);
 
 // ---- what a read leaves in a header ------------------------------------------------------------
 // Sizes in bytes read; `type` the object type (4 RAW, whose screennail lies at its offset

@@ -463,7 +463,9 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
     }
     // A cache of the medium before a change, still held: the object of that number now is
     // another file's or none, and its cache cannot be made while the old one keeps the place.
-    if (file_img_IsOldMediumCache(req.object)) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
+    if (uint32_t refusal = file_img_OldMediumCacheRefusal(req.object); refusal != FILE_IMG_RES_OK) {
+        return answer_at_once(msg, refusal, nullptr, s, who);
+    }
     uint32_t r = object_type(req.object, &s.type);
     if (r == FILE_CTRL_OK && !movie_thm) r = file_size_of(req.object, &s.file_size);
     if (r != FILE_CTRL_OK) {
@@ -632,7 +634,9 @@ void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg) {
     const char* who = "file_img_ReadEnd";
     if (!file_img_IsActive()) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
     file_img_FlushCachesOfOldMedium();
-    if (file_img_IsOldMediumCache(req.object)) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
+    if (uint32_t refusal = file_img_OldMediumCacheRefusal(req.object); refusal != FILE_IMG_RES_OK) {
+        return read_end(req.callback, refusal, msg->id, nullptr, who);
+    }
     // Asked again while the client holds it: the cached pictures serve.
     CacheHeader* cached = file_img_RefCacheHeader(req.object);
     if (cached != nullptr) {

@@ -608,7 +608,12 @@ void APP_StartHdmiOut() {
 int32_t APP_IsHdmiScreenAllowed() {
     return s_hdmi_state == APP_HDMI_ACTIVE || s_hdmi_state == APP_HDMI_REDRAW ? 1 : 0;
 }
-void evth_HdmiReset() { s_hdmi_state = APP_HDMI_NORMAL; }
+// The power-off's reset: the layer goes back to idle as well as its state. An off that came
+// while the layer waited on an answer (the display device's, a redraw's) leaves that answer
+// to a switched-off camera, and the layer, still running at the next start, took the start's
+// cable report as a new report during the old change: it waited for the old answer for ever
+// and never ended its change, and every jack event after it stayed held.
+void evth_HdmiReset() { APP_StartHdmiOut(); }
 
 int32_t uud_DrawView(void*) {
     int32_t state = evth_GetNowState(APP_TYPE_UUD);

@@ -682,6 +682,9 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeIsNotServedForTheNewMediumsObjec
         FileCtrlImageDone again = ask(h.object, h.parts, h.thumbnail);
         EXPECT_NE(again.result, 0u) << h.what << ": the old medium's picture is no answer";
         EXPECT_NE(again.result, 0xDEADu) << h.what << ": answered";
+        // Not available while it is held, rather than the busy answer (16) a reader asks
+        // again: the client that holds the old picture may be the one waiting for this read.
+        EXPECT_EQ(again.result, FILE_CTRL_ERR_UNSUPPORTED) << h.what;
         EXPECT_EQ(again.header, nullptr) << h.what;
         EXPECT_EQ(use_count(h.object), 1) << h.what << ": the client's hold is as it was";
         const CacheEntry* e = file_img_FindCache(h.object);
