@@ -61,7 +61,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:Mode.AfterAnInCameraFormatTheShotsLeftAreThoseOfTheCardWithItsIndexFiles \
              camera_main_tests:Capture.ACardWithRoomForThreeShotsCountsThreeTwoOneThenFullAndRefusesTheFourth \
              camera_main_tests:CardFormats.ACardInEitherSlotIsTheMediumItsScreensFormatAndShotsFollow \
-             camera_main_tests:InterruptedRecording.ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn \
+             camera_main_tests:InterruptedRecording.ACutBeforeItsFirstEntryPointsIsKeptFromItsStreamAtTheNextPowerOn \
              camera_main_tests:AvchdSlideshow.ItPlaysTheAvchdMoviesOnceInRecordingOrder \
              camera_main_tests:Capture.ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo \
              camera_main_tests:Found.EveryWakeAfterAMoviesCardWasPulledShowsTheShootingScreen \

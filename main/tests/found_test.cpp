@@ -990,8 +990,9 @@ TEST_F(Found, AMovieRestoreAWriteProtectedCardHeldBackRunsAtTheCardsNextWritable
 // recovery fails and the medium waits for its salvage. A still shot in live view after it is
 // written to the card but not taken into the AV index, the card is pulled and the camera
 // switched off. The power-on with the card asks for the restore and runs it: the card's tree
-// is whole, and the still is in the index (registered at the load after the salvage).
-// Before, the still's registration changed the index while the salvage was pending, which
+// is whole, the movie kept from the groups of pictures its stream holds (the journal had taken
+// none of its entry points, and the restore removed it), and the still is in the index
+// (registered at the load after the salvage). Before, the still's registration changed the index while the salvage was pending, which
 // closed the journal's open recording: the power-on found no salvage order, asked nothing,
 // and the card kept a stream without its database (the random user's seed 189).
 TEST_F(Found, AStillAfterAMoviesFailedRecoveryLeavesItsSalvageToTheNextPowerOn) {
@@ -1007,7 +1008,9 @@ TEST_F(Found, AStillAfterAMoviesFailedRecoveryLeavesItsSalvageToTheNextPowerOn) 
     card_ = "sd.img";
     const std::vector<std::string> shot = stills();
     ASSERT_EQ(shot.size(), 1u);
-    EXPECT_EQ(indexed_contents(), 1u) << "the still, in the index after the salvage";
+    EXPECT_EQ(indexed_contents(), 2u) << "the still and the movie's play list, in the index after the salvage";
+    EXPECT_EQ(sh("mdir -i " + (root_ / "sd-volume.img").string() + " ::/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS >/dev/null 2>&1"), 0)
+        << "the movie, kept";
 }
 
 // An SD card's AVCHD movie, the card pulled as the movie stops, slid to write-protect and put

@@ -1154,9 +1154,10 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
 // open in the AV index's journal, so the restore registers the kept chapter in the index as
 // after a power cut (the unmount closed it: the index lacked the chapter and the next movie
 // key said the card had bad blocks). The journal takes the recording's entry points
-// sixty at a time: a recording cut before its first sixty (five seconds) is removed, its
-// stream file and clusters with it; one cut after them (forty seconds) is kept as a chapter
-// up to its last entry point the journal holds, its stream cut back to it. Cancel to the
+// sixty at a time: a recording cut before its first sixty (five seconds) is kept from its
+// stream, whose groups of pictures the restore finds from its start, and only one whose
+// stream holds no whole group is removed, its stream file and clusters with it; one cut after
+// them (forty seconds) is kept as a chapter up to its last whole group on the card. Cancel to the
 // first question and Enter to the third give the recovery up: the database stays as before
 // the recording, the cut stream beside it. In each case the card is consistent, libbluray
 // reads the chapters, nothing asks again, and a still and the next recording are made.
@@ -1250,29 +1251,13 @@ protected:
                 EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 1) << "the database as before the recording";
-            } else if (c.outcome == kRemoved && c.reinserted) {
-                // The recording made after the recovery has the removed one's stream number: a
-                // chapter of the three seconds recorded, not the five cut.
-                EXPECT_EQ(clips(), 2) << "the first chapter and the one recorded after the recovery";
-                const std::string probe = (root_ / "probe.txt").string();
-                ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                             (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string() + " > " + probe),
-                          0);
-                const double seconds = std::atof(read_file(probe).c_str());
-                EXPECT_GE(seconds, 2.0) << "the recording after the recovery";
-                EXPECT_LE(seconds, 4.5) << "not the cut recording";
-                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
-                std::vector<int> s = states();
-                const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
-                EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
-                EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
             } else if (c.outcome == kRemoved) {
                 EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
                 EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 1) << "the first chapter";
             } else {
                 EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
-                EXPECT_EQ(clips(), 2) << "the first chapter and the cut one";
+                EXPECT_EQ(clips(), c.reinserted ? 3 : 2) << "the first chapter and the cut one (and the one after)";
                 // The kept stream decodes to its end, its sound too (a sound frame the cut would
                 // leave unfinished is padded out), and it holds the recording up to its last whole
                 // group of pictures on the card, beyond the entry points the journal had taken;
@@ -1290,12 +1275,25 @@ protected:
                 EXPECT_LE(seconds, c.recorded);
                 const std::string bdcheck = "python3 " + camera_test_built(CAMERA_BDCHECK);
                 ASSERT_EQ(sh(bdcheck + " mpls " + (root_ / "tree/AVCHD/BDMV/PLAYLIST/00000.MPL").string() +
-                             " | python3 -c \"import json,sys; i=json.load(sys.stdin)['play_list']['play_items'][-1]; "
+                             " | python3 -c \"import json,sys; i=json.load(sys.stdin)['play_list']['play_items'][1]; "
                              "print((i['out_time'] - i['in_time']) / 45000)\" > " + probe + " 2>&1"),
                           0)
                     << read_file(probe);
                 const double item = std::atof(read_file(probe).c_str());
                 EXPECT_NEAR(item, seconds, 0.5) << "the chapter plays its stream";
+                if (c.reinserted) {
+                    // The recording made after the recovery, of the three seconds recorded.
+                    ASSERT_EQ(sh("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                 (root_ / "tree/AVCHD/BDMV/STREAM/00002.MTS").string() + " > " + probe),
+                              0);
+                    const double after = std::atof(read_file(probe).c_str());
+                    EXPECT_GE(after, 2.0) << "the recording after the recovery";
+                    EXPECT_LE(after, 4.5) << "not the cut recording";
+                    std::vector<int> s = states();
+                    const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+                    EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "the recording after";
+                    EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+                }
             }
 
             // Shooting and recording work again, and nothing asks any more.
@@ -1313,12 +1311,15 @@ protected:
     }
 };
 
-// Cut before its first sixty entry points: removed, or left beside the database when the
+// Cut before its first sixty entry points: kept from the groups of pictures its stream holds
+// (before, the restore removed it, a recording of seconds lost with every picture on the
+// card), removed when the cut leaves no whole group, or left beside the database when the
 // recovery is given up.
-TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowerOn) {
+TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsKeptFromItsStreamAtTheNextPowerOn) {
     const Row rows[] = {
-        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false, kRemoved},
-        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kRemoved},
+        {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 3.0, 5.0},
+        {"the card pulled at 5 s", "wait 5\nremove card vx\nwait 3\npoweroff\n", false, kKept, false, 3.0, 5.0},
+        {"a power cut at 0.2 s", "wait 0.2\ncard vx crash-after 0\nwait 0.5\nend\n", false, kRemoved},
         {"a power cut at 5 s given up", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", true, kGivenUp},
     };
     recover(rows, sizeof rows / sizeof rows[0]);
@@ -1327,10 +1328,11 @@ TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsRemovedAtTheNextPowe
 // The card pulled out of the recording and put back into the running camera: the recording's
 // recovery runs while the card is out and asks nothing of a card that is not there, so the
 // card's mount finds the interrupted recording as the power-on's does and asks; the cut
-// recording is removed, and a recording right after it is made.
+// recording is kept from its stream, and a recording right after it is made.
 TEST_F(InterruptedRecording, ACardPulledAndPutBackIsRecoveredAtItsMount) {
     const Row rows[] = {{"the card pulled at 5 s and put back",
-                         "wait 5\nremove card vx\nwait 3\ninsert card vx card.img\nwait 6\n", false, kRemoved, true}};
+                         "wait 5\nremove card vx\nwait 3\ninsert card vx card.img\nwait 6\n", false, kKept, true, 3.0,
+                         5.0}};
     recover(rows, sizeof rows / sizeof rows[0]);
 }
 
@@ -1359,13 +1361,14 @@ TEST_F(InterruptedRecording, ATestInterfaceRecordingsPulledCardAsksAtItsReturn) 
     repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
     EXPECT_EQ(repair, (std::vector<int>{1401, 1410, 1412, 1402, 1401, 1430, 1431, 1433, 1402}))
         << "the recovery while the card is out, then the restore asked at its return";
-    // The cut recording removed (cut before its first entry points), the one after it made.
+    // The cut recording kept from its stream (cut before its first entry points), the one after
+    // it made.
     const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
     std::filesystem::create_directories(tree);
     ASSERT_EQ(sh("mcopy -s -n -i " + card + " ::/AVCHD " + tree), 0);
     EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + listing + " 2>&1"), 0) << read_file(listing);
     sh("bd_list_titles -a " + tree + "/AVCHD > " + listing + " 2>/dev/null");
-    EXPECT_NE(read_file(listing).find("clips:   2 "), std::string::npos) << read_file(listing);
+    EXPECT_NE(read_file(listing).find("clips:   3 "), std::string::npos) << read_file(listing);
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }
 

@@ -591,6 +591,9 @@ private:
     // nothing was salvaged, and the journals stay on the flash through the unmount, so that
     // the medium's next mount that takes writes salvages it (SalvageExec, UnmountNormal).
     UInt8 m_bSalvageKeptForWrites = 0;
+    // The unmount command found the medium waiting for its salvage (UnmountCmd): its
+    // journals stay on the flash through the unmount (UnmountNormal).
+    UInt8 m_bSalvagePendingAtUnmount = 0;
     SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;

@@ -520,9 +520,10 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    // A salvage the medium's protection held back keeps its journals for the next mount: the
-    // database is unloaded as at a pull, and nothing is dropped.
-    const bool keepJournals = m_bSalvageKeptForWrites != 0;
+    // A salvage the medium's protection held back, or one the medium still waits for at the
+    // unmount command, keeps its journals for the next mount: the database is unloaded as at
+    // a pull, and nothing is dropped.
+    const bool keepJournals = m_bSalvageKeptForWrites != 0 || m_bSalvagePendingAtUnmount != 0;
     if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
         rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(keepJournals ? 1 : 0, false, m_bDubbingError != 0);
         if (rc != ER_OK) {
@@ -592,13 +593,19 @@ void AviMMgr::UnmountCmd() {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnmountCmd, ER_SEQUENCE, kCmdFile, "void AviMMgr::UnmountCmd()",
                                   __LINE__, this, true);
     } else {
+        // A medium left to be salvaged (a recording's recovery failed, or the mount's salvage
+        // has not run) keeps the journals the salvage replays: dropped here, the card lent to a
+        // computer or the next power-on would find a recording's stream without its database,
+        // the movie lost for good. Its next mount salvages it, as a pulled card's return does.
+        m_bSalvagePendingAtUnmount = mp_msm->GetSalvage() != 0 ? 1 : 0;
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
         // A database that is not loaded is loaded the flash way, so that the unmount closes it.
         if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() == 0)
             FlashLoadAvcHd(0, nullptr);
         rc = UnmountNormal();
-        if (rc != ER_OK) rc = UnmountCompulsive(m_bSalvageKeptForWrites == 0);
+        if (rc != ER_OK) rc = UnmountCompulsive(m_bSalvageKeptForWrites == 0 && m_bSalvagePendingAtUnmount == 0);
+        m_bSalvagePendingAtUnmount = 0;
         mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
         ClearSelfCheck();

@@ -1198,7 +1198,9 @@ def index_problems(name, kinds, files, playlists):
 def check_nothing_lost(card, kept, erased):
     if kept is None or not kept.listed or not card.listed:
         return []
-    lost = sorted(user_files(kept.files) - set(card.files))
+    # An empty file held no picture at the power-off (a recording cut before its first one
+    # reached the card): its removal loses nothing, and no-empty-file speaks of it while it is there.
+    lost = sorted(p for p in user_files(kept.files) - set(card.files) if kept.files[p] > 0)
     if not lost or erased:
         return []
     return [f"{card.name}: lost since the last clean power-off: {', '.join(lost[:5])}"

@@ -114,7 +114,8 @@ public:
     // number of source packets, the play item's and sequence's end up to the start of the last
     // group (which the cut may have left open); the packets of another stream's PES packet the
     // new end leaves unfinished padded. ifo and modify become the new length in whole units and
-    // the start of the padding; unchanged when the stream holds no further whole group.
+    // the start of the padding; unchanged when the stream holds no further whole group. A clip
+    // without entry points is searched from the stream's start and needs one whole group.
     UInt32 ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 item, const char* name, UInt64 fs, UInt64 alignedFs,
                                    UInt64* ifo, UInt64* modify);
     // The earliest time at or after the start on the frame grid through the reference (both the

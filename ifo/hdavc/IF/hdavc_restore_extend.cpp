@@ -2,7 +2,8 @@
 // medium after the journal's last entry points. The journal takes the entry points some at a
 // time, so a recording cut between two of its records left up to a record's worth of whole
 // groups on the medium that the clip never heard of; they are found in the stream itself and
-// given back to the clip and its play item, the group the cut left open dropped.
+// given back to the clip and its play item, the group the cut left open dropped. A recording
+// cut before the journal took any of its entry points is searched from the stream's start.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -100,9 +101,21 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
                                                  UInt64 alignedFs, UInt64* ifo, UInt64* modify) {
     UInt32 coarse = 0, count = 0;
     UInt32 rc = clip->GetEpCount(&coarse, &count);
-    if (rc != 0 || count == 0) return EXTEND_LOGGED(rc);
+    if (rc != 0) return EXTEND_LOGGED(rc);
+    // The search starts after the clip's last entry point; without one, at the stream's start,
+    // the frame grid through the start of the clip's sequence (the chapter's IN time).
     EntryPointInfo last{};
-    if ((rc = clip->GetEntryPointInfo(count - 1, &last)) != 0) return EXTEND_LOGGED(rc);
+    UInt32 from = 0;
+    if (count > 0) {
+        if ((rc = clip->GetEntryPointInfo(count - 1, &last)) != 0) return EXTEND_LOGGED(rc);
+        from = last.spn + 1;
+    } else {
+        StcRecord stc{};
+        if (clip->GetStcCount() == 0) return 0;
+        if ((rc = clip->GetStcInfo(0, &stc)) != 0) return EXTEND_LOGGED(rc);
+        last.spn = stc.spnStcStart;
+        last.stcStart = stc.presentationStartTime;
+    }
     CpiRecord cpi{};
     if ((rc = clip->GetCpi(&cpi)) != 0) return EXTEND_LOGGED(rc);
     const UInt16 video = cpi.streamPid;
@@ -110,14 +123,14 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
     hdAvcIfo_File& file = *mp_common->mp_file;
     const UInt32 unit = config.GetAlignmentPacket() != 0 ? config.GetAlignmentPacket() : 1;
     const UInt32 packets = static_cast<UInt32>(fs / kPacket);
-    if (packets <= last.spn + 1) return 0;
+    if (packets <= from) return 0;
     UInt32 handle = 0;
     if ((rc = file.OpenStreamFile(name, kReadOnly, &handle)) != 0) return EXTEND_LOGGED(rc);
     PacketReader reader(file, handle);
     // The groups opened after the clip's last entry point, each with its first picture's end.
     std::vector<GroupStart> groups;
     bool inFirstPicture = false;
-    rc = reader.Each(last.spn + 1, packets, [&](UInt32 spn, const UInt8* p) {
+    rc = reader.Each(from, packets, [&](UInt32 spn, const UInt8* p) {
         if (packet_pid(p) != video || !starts_unit(p)) return;
         if (inFirstPicture) {
             groups.back().iEndPackets = spn - groups.back().spn;
@@ -135,6 +148,8 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
     while (rc == 0 && end > 0 &&
            static_cast<UInt64>((groups[end - 1].spn + unit - 1) / unit * unit) * kPacket > alignedFs)
         --end;
+    // A clip without entry points needs one whole group: the first, ended by the next's start.
+    if (rc == 0 && count == 0 && end < 2) end = 0;
     if (rc != 0 || end == 0) {
         const UInt32 closed = file.CloseStreamFile(handle);
         return EXTEND_LOGGED(rc != 0 ? rc : closed);
@@ -149,8 +164,8 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
         std::vector<UInt32> spns;
     };
     std::map<UInt16, Open> open;
-    const UInt32 from = end >= 2 ? groups[end - 2].spn : last.spn;
-    rc = reader.Each(from, cut.spn, [&](UInt32 spn, const UInt8* p) {
+    const UInt32 openFrom = end >= 2 ? groups[end - 2].spn : last.spn;
+    rc = reader.Each(openFrom, cut.spn, [&](UInt32 spn, const UInt8* p) {
         const UInt16 pid = packet_pid(p);
         if (pid == video || system_pid(pid)) return;
         UInt32 size = 0;
@@ -175,8 +190,9 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
             if ((rc = mp_tools->PaddingAlignmentArea(name, spn, 1)) != 0) return EXTEND_LOGGED(rc);
     }
 
-    // The clip's last group runs to the first group found; each group found before the cut
-    // becomes an entry point (its size reaching the next one's start).
+    // The clip's last group runs to the first group found (a clip without entry points starts
+    // at it); each group found before the cut becomes an entry point (its size reaching the
+    // next one's start).
     std::vector<EpEntryRecord> records;
     for (size_t i = 0; i + 1 < end; ++i) {
         const UInt32 pts24 = static_cast<UInt32>(groups[i].pts >> 9) & 0xffffff;

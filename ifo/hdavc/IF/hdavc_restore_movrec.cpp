@@ -194,8 +194,22 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
     hdAvcIfo_Log::LogRestoreEvent(5, 0, movrec_hi(modify), movrec_lo(modify));
     if (rc != 0) return MOVREC_LOGGED(rc);
 
+    bool extended = false;
+    if (ifo == 0 && fs > 0 && m_writeOnceMedia != 1) {
+        // The journal took none of the clip's entry points (they go to it some at a time), but
+        // the recording's pictures may be on the medium: the stream's whole groups of pictures
+        // become the clip's entry points, as after a last entry point below. Removing the
+        // chapter lost a recording of seconds whose stream held every picture but the last.
+        const UInt64 wholeUnits = fs - fs % alignment;
+        if ((rc = ExtendLastRecFromStream(clip, g, name, fs, wholeUnits, &ifo, &modify)) != 0) return rc;
+        if (ifo != 0) {
+            alignedFs = wholeUnits;
+            extended = true;
+        }
+    }
     if (ifo == 0) {
-        // The clip never received an entry point: the chapter goes and the caller runs again.
+        // The clip has no entry point and its stream no whole group of pictures: the chapter
+        // goes and the caller runs again.
         if ((rc = DeleteLastRecItem(g)) != 0) return MOVREC_LOGGED(rc);
         m_chapStartCnt -= 1;
         return kMovRecAgain;
@@ -211,7 +225,7 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
                                       static_cast<UInt16>(static_cast<UInt8>(dummy[4]) << 8));
         if ((rc = RemoveMovRecFile(dummy)) != 0) return MOVREC_LOGGED(rc);
     }
-    if (fs > ifo && m_writeOnceMedia != 1) {
+    if (!extended && fs > ifo && m_writeOnceMedia != 1) {
         // The medium holds more than the clip: the whole groups of pictures after its last
         // entry point are given back to it.
         const UInt64 wholeUnits = fs - fs % alignment, told = ifo;

@@ -427,7 +427,8 @@ def put(image, data, target):
     local = image + ".put"
     with open(local, "wb") as out:
         out.write(data)
-    for folder in ("::/DCIM", "::/DCIM/100VXDCF", "::/MP_ROOT", "::/MP_ROOT/100ANV01"):
+    for folder in ("::/DCIM", "::/DCIM/100VXDCF", "::/MP_ROOT", "::/MP_ROOT/100ANV01", "::/AVCHD", "::/AVCHD/BDMV",
+                   "::/AVCHD/BDMV/STREAM"):
         subprocess.run(["mmd", "-D", "s", "-i", image, folder], capture_output=True, env=monkey.mtools_env())
     subprocess.run(["mcopy", "-o", "-i", image, local, target], check=True, env=monkey.mtools_env())
     os.unlink(local)
@@ -556,11 +557,15 @@ class CardChecks(Folder):
         kept = self.card("kept.img")
         put(kept, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
         put(kept, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00002.JPG")
+        # An empty stream (a recording cut before its first picture reached the card) holds
+        # nothing to lose: the restore removes it.
+        put(kept, b"", "::/AVCHD/BDMV/STREAM/00000.MTS")
         now = self.card("now.img")
         put(now, jpeg(self.dir), "::/DCIM/100VXDCF/DSC00001.JPG")
         problems = monkey.check_nothing_lost(self.read(now), self.read(kept), False)
         self.assertEqual(len(problems), 1, problems)
         self.assertIn("DSC00002.JPG", problems[0])
+        self.assertNotIn("00000.MTS", problems[0])
         self.assertEqual(monkey.check_nothing_lost(self.read(now), self.read(kept), True), [])
         lines = ["insert card vx card.img", "poweroff", "suspended 60", "card vx copy kept-card.img", "wake",
                  "press play", "release play", "press del", "release del"]
