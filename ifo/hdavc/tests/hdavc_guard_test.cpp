@@ -123,6 +123,10 @@ TEST(HdavcParamStore, StoredValuesScaleByMediumAndZeroFallsBack) {
     sys::AttachThread attached;
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);
+    // The items set here go with the case: the store is left as the next case finds a machine.
+    struct StoreForgotten {
+        ~StoreForgotten() { bkup_host_reload(); }
+    } forgotten;
     const UInt8 zero = 0, two = 2, three = 3, bit1 = 0x02;
     ASSERT_EQ(BackupLib::SetEepData(0x1019e00, 1, &zero), 0u);
     EXPECT_EQ(hdAvcIfo_Param::GetWriteRetryCount(), 0u) << "a stored 0 is no retry";
