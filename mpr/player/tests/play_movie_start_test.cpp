@@ -518,6 +518,30 @@ TEST_F(PlayMovieStart, AStopIsAnsweredAfterTheThreeStopsAndTheFlush) {
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// While the stops are awaited a command is refused (answered with 0x1C000010) and a play-etc
+// report taken, neither of them a stop: the stop ends at IDLE once its own three completions
+// and the flush are in.
+TEST_F(PlayMovieStart, WhileStoppingACommandIsRefusedAndASideEventTakenWithoutEndingTheWait) {
+    ToPlaying();
+    Post(PlayMovieCam::CMD_PbStop);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(cam.GetProcessResult(), 0x1C000003u);
+    EXPECT_EQ(LastAnswer(5), 0x1C000010u);
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(cam.GetProcessResult(), 0u);
+    Cb(4, 12);
+    Cb(1, 0x1004);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    Cb(3, 5);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    EXPECT_EQ(LastAnswer(4), 0xFFFFFFFFu);  // not answered yet
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
 TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServedAfterIt) {
     const struct {
         UInt32 speed, code, sub;
