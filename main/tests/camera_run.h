@@ -265,6 +265,19 @@ protected:
     std::vector<posix::BlogRecord> blog(const std::string& module) {
         return posix::blog_read_file((root_ / "root/dev" / ("blog_" + module)).string());
     }
+    // The states the application entered (its log: type, state), in order.
+    struct Entered {
+        uint64_t microseconds;
+        int type;
+        int state;
+    };
+    std::vector<Entered> entered() {
+        std::vector<Entered> out;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
 
     std::filesystem::path root_;
     // Settings given to the next spawns over the fixture's own (name, value).

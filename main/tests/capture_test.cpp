@@ -95,6 +95,18 @@ protected:
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
                                           "wait 2\n";
+    // `script` after the start on a fresh card of 128 MiB leaves the stills `expected` on it,
+    // and the card whole.
+    void ExpectStills(const std::string& script, const std::vector<std::string>& expected) {
+        for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+            if (!have(tool)) GTEST_SKIP() << tool << " missing";
+        }
+        fresh_card(262144);
+        int status = run(std::string(kStart) + script);
+        ASSERT_EQ(status, 0) << err();
+        EXPECT_EQ(stills(), expected);
+        EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    }
 };
 
 // A shot on camera_main once the recording screen has cleared its start-up release-lock
@@ -320,14 +332,7 @@ TEST_F(Capture, TheEndOfANoiseReductionIsAnsweredAndTheNextShotIsWritten) {
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
 // later release is taken and numbered after the first.
 TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {
-    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
-        if (!have(tool)) GTEST_SKIP() << tool << " missing";
-    }
-    fresh_card(262144);
-    int status = run(std::string(kStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n");
-    ASSERT_EQ(status, 0) << err();
-    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    ExpectStills("shoot 1\nwait 2\nshoot 1\nwait 2\nend\n", numbered("100VXDCF", 1, 2));
 }
 
 // The card's state kept over a power-off is a record of the backup-information file on the
@@ -486,14 +491,7 @@ TEST_F(Capture, APowerCutDuringAShotLeavesTheEarlierShotAndASoundCard) {
 }
 
 TEST_F(Capture, AContinuousBurstIsWrittenInShootingOrder) {
-    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
-        if (!have(tool)) GTEST_SKIP() << tool << " missing";
-    }
-    fresh_card(262144);
-    int status = run(std::string(kStart) + "avcapt burst 10\nshoot\nwait 2\nend\n");
-    ASSERT_EQ(status, 0) << err();
-    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 10));
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    ExpectStills("avcapt burst 10\nshoot\nwait 2\nend\n", numbered("100VXDCF", 1, 10));
 }
 
 // Fine quality at the largest size on a fresh 4 GiB card formatted as such cards are (32 KiB
@@ -962,40 +960,29 @@ protected:
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << "0210c500 02\n0211c500 02\n";  // folder names by date
     }
+    // Three shots by `shots` on a fresh card: the first in folder 10061215, the other two in
+    // `second`, the file numbers running on across them (the default serial numbering); the
+    // card stays whole.
+    void ExpectShotsInTwoFolders(const std::string& shots, const char* second) {
+        std::vector<std::string> expected = numbered("10061215", 1, 1);
+        for (const std::string& name : numbered(second, 2, 3)) expected.push_back(name);
+        ExpectStills(shots + "end\n", expected);
+    }
 };
 
 TEST_F(DateFolders, TheNextDayOpensAFolderOfItsOwn) {
-    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
-        if (!have(tool)) GTEST_SKIP() << tool << " missing";
-    }
-    fresh_card(262144);
-    int status = run(std::string(kStart) +
-                     "clock 2026-12-15 23:59:50\nshoot 1\nwait 2\n"
-                     "clock 2026-12-16 08:00:00\nshoot 1\nwait 2\n"
-                     "shoot 1\nwait 2\nend\n");
-    ASSERT_EQ(status, 0) << err();
-    // File numbers run on across folders (the default serial numbering).
-    std::vector<std::string> expected = numbered("10061215", 1, 1);
-    for (const std::string& name : numbered("10161216", 2, 3)) expected.push_back(name);
-    EXPECT_EQ(stills(), expected);
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    ExpectShotsInTwoFolders("clock 2026-12-15 23:59:50\nshoot 1\nwait 2\n"
+                            "clock 2026-12-16 08:00:00\nshoot 1\nwait 2\n"
+                            "shoot 1\nwait 2\n",
+                            "10161216");
 }
 
 // The time zone lives in the settings (TIMEZONE, 224: code 1 UTC, 3 one hour east).
 TEST_F(DateFolders, AChangedTimeZoneOpensANewFolderTheSameDay) {
-    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
-        if (!have(tool)) GTEST_SKIP() << tool << " missing";
-    }
-    fresh_card(262144);
-    int status = run(std::string(kStart) +
-                     "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\n"
-                     "testcmd stgsrv setval,1,224,3\nwait 1\n"
-                     "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n");
-    ASSERT_EQ(status, 0) << err();
-    std::vector<std::string> expected = numbered("10061215", 1, 1);
-    for (const std::string& name : numbered("10161215", 2, 3)) expected.push_back(name);
-    EXPECT_EQ(stills(), expected);
-    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+    ExpectShotsInTwoFolders("clock 2026-12-15 12:00:00\nshoot 1\nwait 2\n"
+                            "testcmd stgsrv setval,1,224,3\nwait 1\n"
+                            "shoot 1\nwait 2\nshoot 1\nwait 2\n",
+                            "10161215");
 }
 
 // ---- capture control's debug menu ---------------------------------------------------------

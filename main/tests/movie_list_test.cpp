@@ -22,19 +22,6 @@ namespace movie_list_test {
 class MovieList : public CameraRun {
 protected:
     std::string card() { return (root_ / "root/media/card.img").string(); }
-    // The states the application entered (its log: type, state), in order.
-    struct Entered {
-        uint64_t microseconds;
-        int type;
-        int state;
-    };
-    std::vector<Entered> entered() {
-        std::vector<Entered> out;
-        for (const posix::BlogRecord& r : blog("app")) {
-            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
-        }
-        return out;
-    }
     bool entered_play(const std::vector<Entered>& all, int state) {
         for (const Entered& e : all) {
             if (e.type == 10 && e.state == state) return true;

@@ -78,6 +78,12 @@ protected:
     }
     // The settings of the MP4 cases: no auto power off, the movie play's view mode.
     static constexpr const char* kMp4Settings = "00115000 00\n0210d000 02\n0211d000 02\n";
+    // The card inserted, the media server's trace on, MP4 movies and the live view's overflow
+    // dial off, the application started.
+    static constexpr const char* kTracedMp4Start =
+        "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+        "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
+        "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n";
     // A fresh card image root/media/NAME (FAT32, 128 MiB) on which the movie key records
     // `movies` MP4 movies of some seconds each; `then` runs before the scenario ends.
     void record_mp4_movies(const std::string& name, int movies, const std::string& then = "") {
@@ -130,9 +136,7 @@ TEST_F(MovieRecording, TheMovieKeyRecordsAnMp4NamedByTheFileServersNextNumbers) 
     ASSERT_EQ(sh("mmd -i " + card + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + card + " " + last +
                  " ::DCIM/100VXDCF/DSC09999.JPG"),
               0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+    ASSERT_EQ(run(std::string(kTracedMp4Start) +
                   movie() + "avwait cmd 120 1 5 129\nwait 3\n" +
                   movie() + "avwait param 39 2 5\nwait 3\nend\n"),
               0)
@@ -248,9 +252,7 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+    ASSERT_EQ(run(std::string(kTracedMp4Start) +
                   "mpr answer 0x40000008 5\n" +
                   movie() + "avwait param 39 2 10\nwait 2\n"
                   "mpr answer 0x40000008 default\n" +
@@ -309,9 +311,7 @@ TEST_F(MovieRecording, TheMovieKeyOnAFilledCardSaysItIsFullAndWritesNothing) {
     ASSERT_EQ(sh("truncate -s " + std::to_string(free - 20000) + " " + fill + " && mcopy -i " + card + " " + fill +
                  " ::FILL.BIN"),
               0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n" +
+    ASSERT_EQ(run(std::string(kTracedMp4Start) +
                   CameraRun::movie("0.5") + "snapshot card_full.png\nwait 3\nend\n"),
               0)
         << err();
@@ -336,9 +336,7 @@ TEST_F(MovieRecording, AStartTheCoreRefusesAsMediaFullSaysTheCardIsFull) {
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();
     ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
-                  "testcmd mprsrv dbgsetprt,5\nsetting MOVIE_TYPE 2\n"
-                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+    ASSERT_EQ(run(std::string(kTracedMp4Start) +
                   "mpr answer 0x40000008 18\n" +
                   movie() + "avwait param 39 2 10\nsnapshot refused.png\nwait 3\nend\n"),
               0)

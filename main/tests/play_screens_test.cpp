@@ -163,19 +163,6 @@ protected:
     static constexpr uint32_t kCursor = 0xE07818, kThumb = 0xC0C8D0, kTrack = 0x303A46;
     bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
     static constexpr const char* kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
-    // The states the application entered (its log: type, state), in order.
-    struct Entered {
-        uint64_t microseconds;
-        int type;
-        int state;
-    };
-    std::vector<Entered> entered() {
-        std::vector<Entered> out;
-        for (const posix::BlogRecord& r : blog("app")) {
-            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
-        }
-        return out;
-    }
     // The application types the mode controller was asked for (its records in the event log),
     // with their times.
     std::vector<std::pair<uint64_t, int>> app_changes() {

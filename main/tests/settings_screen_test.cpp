@@ -34,6 +34,12 @@ protected:
             if (r.bytes.size() >= 3) out.push_back({r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
         return out;
     }
+    // The first place at or after `from` where `seen` holds the state, else seen.size().
+    static size_t first_of(const std::vector<std::pair<int, int>>& seen, int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    }
     // MENU, the Brightness/Color tab (three to the right), its White Balance row (two down)
     // and SET: the menu opens the white-balance screen.
     static std::string open_white_balance() {
@@ -152,11 +158,7 @@ TEST_F(SettingsScreen, TheListTurnsIntoPlaceAfterACursorMove) {
 TEST_F(SettingsScreen, ThePowerSwitchInAScreenPowersTheCameraOff) {
     ASSERT_EQ(run(open_white_balance() + "poweroff\n"), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
-    auto first = [&](int type, int state, size_t from) {
-        for (size_t i = from; i < seen.size(); ++i)
-            if (seen[i] == std::make_pair(type, state)) return i;
-        return seen.size();
-    };
+    auto first = [&](int type, int state, size_t from) { return first_of(seen, type, state, from); };
     size_t layer = first(kTypeStg, 3331, 0), judge = first(kTypeStg, 3011, layer), change = first(kTypeStg, 3020, judge);
     ASSERT_LT(change, seen.size());
     EXPECT_LT(first(kTypeTop, 182, change), seen.size()) << "the top module runs the power-off";
@@ -256,11 +258,7 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
                            key("menu", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
-    auto first = [&](int type, int state, size_t from) {
-        for (size_t i = from; i < seen.size(); ++i)
-            if (seen[i] == std::make_pair(type, state)) return i;
-        return seen.size();
-    };
+    auto first = [&](int type, int state, size_t from) { return first_of(seen, type, state, from); };
     size_t layer = first(kTypeStg, 3602, 0), change = first(kTypeStg, 3020, layer);
     EXPECT_LT(layer, seen.size());
     EXPECT_LT(change, seen.size());
@@ -303,11 +301,7 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
                            "testcmd stgsrv getval,0,3\nwait out \"val = 32 \" 5\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
-    auto first = [&](int type, int state, size_t from) {
-        for (size_t i = from; i < seen.size(); ++i)
-            if (seen[i] == std::make_pair(type, state)) return i;
-        return seen.size();
-    };
+    auto first = [&](int type, int state, size_t from) { return first_of(seen, type, state, from); };
     size_t layer1 = first(kTypeStg, 3401, 0), layer2 = first(kTypeStg, 3402, layer1);
     size_t change = first(kTypeStg, 3020, layer2);
     EXPECT_LT(layer2, seen.size()) << "the dial opens the value arch";
@@ -326,11 +320,7 @@ TEST_F(SettingsScreen, TheFunctionMenusMenuKeyOpensTheMenusTopPage) {
                            "end\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
-    auto first = [&](int type, int state, size_t from) {
-        for (size_t i = from; i < seen.size(); ++i)
-            if (seen[i] == std::make_pair(type, state)) return i;
-        return seen.size();
-    };
+    auto first = [&](int type, int state, size_t from) { return first_of(seen, type, state, from); };
     size_t layer1 = first(kTypeStg, 3401, 0), entry = first(kTypeMenu, 501, layer1);
     ASSERT_LT(entry, seen.size()) << "MENU opens the menu";
     EXPECT_LT(first(kTypeMenu, 556, entry), seen.size()) << "on its top page";
@@ -409,11 +399,7 @@ TEST_F(SettingsScreen, FuncReachesTheScreenItIsPressedInOnce) {
     for (size_t at = out.find("] 3116\n"); at != std::string::npos; at = out.find("] 3116\n", at + 1)) ++presses;
     EXPECT_EQ(presses, 5u) << out;
     std::vector<std::pair<int, int>> seen = states();
-    auto first = [&](int type, int state, size_t from) {
-        for (size_t i = from; i < seen.size(); ++i)
-            if (seen[i] == std::make_pair(type, state)) return i;
-        return seen.size();
-    };
+    auto first = [&](int type, int state, size_t from) { return first_of(seen, type, state, from); };
     size_t fn = first(kTypeStg, 3401, 0), rec = first(kTypeRec, 301, fn), menu = first(kTypeMenu, 556, rec);
     size_t fn_over_menu = first(kTypeStg, 3401, menu);
     ASSERT_LT(rec, seen.size()) << "FUNC in the function menu returns to recording";

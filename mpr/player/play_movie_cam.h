@@ -212,7 +212,8 @@ protected:
     // in order: the rows the state shares with its neighbours (`shared`), the play-etc
     // manager's side events where the state takes them, and last the refusal (IllegalSequence)
     // with `refused` as the result. A row without a handler refuses an event the shared rows
-    // would take, so that a table lists only where it differs.
+    // would take, so that a table lists only where it differs. Every event the state takes
+    // (its rows', the shared rows' and the side events) ends with `taken` where it has one.
     using EventHandler = UInt32 (PlayMovieCam::*)();
     struct EventRow {
         UInt32 event;
@@ -223,6 +224,7 @@ protected:
         std::span<const EventRow> shared;
         bool sideEvents;
         UInt32 refused;
+        void (PlayMovieCam::*taken)() = nullptr;
     };
     UInt32 RunStateTable(const StateTable& table);
     // The event's row, or for an event without one `otherwise` (a variant's table over the
@@ -344,9 +346,23 @@ protected:
     UInt32 ProcInPlayRunningEvDecoderStreamEnd();
     UInt32 CheckErrInfoAndExecRestartcInPlayRunning();
     UInt32 ProcInStop();
+    UInt32 ProcInStopCbMovieReaderStop();
+    UInt32 ProcInStopCbDemuxStop();
+    UInt32 ProcInStopCbMovieDecoderStop();
+    UInt32 ProcInStopEvDecoderStreamEnd();
+    UInt32 ProcInStopCbEtcFlush();
     void CheckStopDone();
     UInt32 ProcInInternalStop();
+    // What the parked sub-states (at an end or a top, the entry there or not) share: a stop and
+    // the edit-divide query with its answer.
+    static const EventRow kParkedRows[3];
     UInt32 ProcInInternalStopCmdPbStop();
+    UInt32 ProcInInternalStopCmdGetEditDivideInfo();
+    // The requests held while the end-of-stream flush is awaited.
+    UInt32 HoldPbStopInInternalStop();
+    UInt32 HoldChangePbSpeedInInternalStop();
+    UInt32 HoldChangePbPositionInInternalStop();
+    UInt32 HoldEditDivideInInternalStop();
     UInt32 ProcInInternalStopCbEtcFlush();
     void RefuseWaitingRequests();
     virtual void ExecPbStop();
@@ -376,6 +392,12 @@ protected:
     UInt32 ProcInInternalStopNoExistCmdChangePbSpeed();
     UInt32 ProcInChangePbSpeed();
     UInt32 ProcInChangePbSpeedInPlace();
+    // The decoder's answer of a change in place (its speed, or the step's next frame).
+    UInt32 ProcInChangePbSpeedCbMovieDecoderChangeSpeed();
+    UInt32 ProcInChangePbSpeedCbMovieDecoderNextFrame();
+    void TakeInPlaceAnswer(const char* ngName, const char* okLine);
+    UInt32 ProcInChangePbSpeedInPlaceEvDecoderStreamEnd();
+    UInt32 ProcInChangePbSpeedInPlaceDecoderError();
     UInt32 ProcInChangePbSpeedInPlaceFlush();
     virtual UInt32 ProcInChangePbSpeedChangeStream();
     void CheckRunDoneInChangePbSpeed();

@@ -222,41 +222,48 @@ UInt32 PlayMovieCam::CheckErrInfoAndExecRestartcInPlayRunning() {
 // ---- STOP ------------------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::ProcInStop() {
-    switch (m_eventId) {
-    case CB_MovieReaderStop:
-        pml::Check("STOP from Movie Reader", m_eventId, m_errCode, "ret");
-        callbackFromReaderOkFlag = true;
-        break;
-    case CB_DemuxStop:
-        pml::Check("STOP from Movie Demux", m_eventId, m_errCode, "ret");
-        callbackFromDemuxOkFlag = true;
-        break;
-    case CB_MovieDecoderStop:
-        pml::Check("STOP from Movie Decoder", m_eventId, m_errCode, "ret");
-        callbackFromDecoderOkFlag = true;
-        break;
-    case IND_MovieReaderReadEnd:
-        pml::Dbg("!!! READ END !!!\r\n");
-        break;
-    case IND_DecoderStreamEnd:
-        pml::Dbg("Stream End\r\n");
-        if (!m_readErrorFlag) {
-            mb_existNotYetPlayedEffectPi = false;
-            ReserveSendErrEvent(CBID_InternalPbStop, IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
-        }
-        break;
-    case CB_EtcFlush:
-        pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
-        SetStopFlags(true, true, true);
-        break;
-    default:
-        if (!ProcSideEvent()) {
-            IllegalSequence(m_eventId);
-            return PlayErr::kIllegalState;
-        }
-        break;
+    // Each event taken may be the last of the three stops awaited.
+    static constexpr EventRow kRows[] = {
+        {CB_MovieReaderStop, &PlayMovieCam::ProcInStopCbMovieReaderStop},
+        {CB_DemuxStop, &PlayMovieCam::ProcInStopCbDemuxStop},
+        {CB_MovieDecoderStop, &PlayMovieCam::ProcInStopCbMovieDecoderStop},
+        {IND_MovieReaderReadEnd, &PlayMovieCam::NoteReadEnd},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInStopEvDecoderStreamEnd},
+        {CB_EtcFlush, &PlayMovieCam::ProcInStopCbEtcFlush},
+    };
+    return RunStateTable({kRows, {}, true, PlayErr::kIllegalState, &PlayMovieCam::CheckStopDone});
+}
+
+UInt32 PlayMovieCam::ProcInStopCbMovieReaderStop() {
+    pml::Check("STOP from Movie Reader", m_eventId, m_errCode, "ret");
+    callbackFromReaderOkFlag = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStopCbDemuxStop() {
+    pml::Check("STOP from Movie Demux", m_eventId, m_errCode, "ret");
+    callbackFromDemuxOkFlag = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStopCbMovieDecoderStop() {
+    pml::Check("STOP from Movie Decoder", m_eventId, m_errCode, "ret");
+    callbackFromDecoderOkFlag = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStopEvDecoderStreamEnd() {
+    pml::Dbg("Stream End\r\n");
+    if (!m_readErrorFlag) {
+        mb_existNotYetPlayedEffectPi = false;
+        ReserveSendErrEvent(CBID_InternalPbStop, IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd);
     }
-    CheckStopDone();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInStopCbEtcFlush() {
+    pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
+    SetStopFlags(true, true, true);
     return 0;
 }
 
@@ -293,65 +300,71 @@ UInt32 PlayMovieCam::ProcInInternalStopCmdPbStop() {
 }
 
 UInt32 PlayMovieCam::ProcInInternalStop() {
+    static constexpr EventRow kAtAnEndRows[] = {
+        {CMD_ChangePbSpeed, &PlayMovieCam::ProcInInternalStopCmdChangePbSpeed},
+        {CMD_ChangePbPosition, &PlayMovieCam::ProcInPlayRunningCmdChangePbPosition},
+    };
+    static constexpr EventRow kNoExistRows[] = {
+        {CMD_ChangePbSpeed, &PlayMovieCam::ProcInInternalStopNoExistCmdChangePbSpeed},
+    };
+    static constexpr EventRow kStopErrorRows[] = {{CMD_PbStop, &PlayMovieCam::ProcInInternalStopCmdPbStop}};
+    static constexpr EventRow kWaitFlushRows[] = {
+        {CMD_PbStop, &PlayMovieCam::HoldPbStopInInternalStop},
+        {CMD_ChangePbSpeed, &PlayMovieCam::HoldChangePbSpeedInInternalStop},
+        {CMD_ChangePbPosition, &PlayMovieCam::HoldChangePbPositionInInternalStop},
+        {CMD_GetEditDivideInfo, &PlayMovieCam::HoldEditDivideInInternalStop},
+        {CB_EtcFlush, &PlayMovieCam::ProcInInternalStopCbEtcFlush},
+    };
     switch (m_stateSub) {
     case STATE_SUB_STOP_END:
     case STATE_SUB_STOP_TOP:
+        return RunStateTable({kAtAnEndRows, kParkedRows, true, PlayErr::kIllegalState});
     case STATE_SUB_STOP_NO_EXIST_END:
     case STATE_SUB_STOP_NO_EXIST_TOP:
-        switch (m_eventId) {
-        case CMD_ChangePbPosition:
-            if (m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP)
-                return ProcInPlayRunningCmdChangePbPosition();
-            break;
-        case CMD_ChangePbSpeed:
-            return m_stateSub == STATE_SUB_STOP_END || m_stateSub == STATE_SUB_STOP_TOP
-                       ? ProcInInternalStopCmdChangePbSpeed()
-                       : ProcInInternalStopNoExistCmdChangePbSpeed();
-        case CMD_PbStop:
-            return ProcInInternalStopCmdPbStop();
-        case CMD_GetEditDivideInfo:
-            RequestEditDivideInfo();
-            return 0;
-        case CB_MovieReaderGetEditDivideInfo:
-            return AnswerEditDivideInfo();
-        default:
-            break;
-        }
-        break;
+        return RunStateTable({kNoExistRows, kParkedRows, true, PlayErr::kIllegalState});
     case STATE_SUB_STOP_ERROR:
-        if (m_eventId == CMD_PbStop) return ProcInInternalStopCmdPbStop();
-        break;
+        return RunStateTable({kStopErrorRows, {}, true, PlayErr::kIllegalState});
     case STATE_SUB_WAIT_FLUSH:
-        switch (m_eventId) {
-        case CMD_PbStop:
-            pml::Dbg("Waiting Request[PbStop]\r\n");
-            m_requestPbStopFlag = true;
-            return 0;
-        case CMD_ChangePbSpeed:
-            pml::Dbg("Waiting Request[ChangePbSpeed]\r\n");
-            m_requestChangePbSpeedFlag = true;
-            return 0;
-        case CMD_ChangePbPosition:
-            pml::Dbg("Waiting Request[ChangePbPosition]\r\n");
-            m_requestChangePbPositionStatus = 1;
-            return 0;
-        case CMD_GetEditDivideInfo:
-            pml::Dbg("Waiting Request[GetEditDivideInfo]\r\n");
-            mb_requestEditDivide = true;
-            return 0;
-        case CB_EtcFlush:
-            return ProcInInternalStopCbEtcFlush();
-        default:
-            break;
-        }
-        break;
+        return RunStateTable({kWaitFlushRows, {}, true, PlayErr::kIllegalState});
     default:
         PrintUnknownSubState("EVENT : ****** Main State: STATE_INTERNAL_STOP         ******\r\n", false);
         return 0;
     }
-    if (ProcSideEvent()) return 0;
-    IllegalSequence(m_eventId);
-    return PlayErr::kIllegalState;
+}
+
+const PlayMovieCam::EventRow PlayMovieCam::kParkedRows[3] = {
+    {CMD_PbStop, &PlayMovieCam::ProcInInternalStopCmdPbStop},
+    {CMD_GetEditDivideInfo, &PlayMovieCam::ProcInInternalStopCmdGetEditDivideInfo},
+    {CB_MovieReaderGetEditDivideInfo, &PlayMovieCam::AnswerEditDivideInfo},
+};
+
+UInt32 PlayMovieCam::ProcInInternalStopCmdGetEditDivideInfo() {
+    RequestEditDivideInfo();
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldPbStopInInternalStop() {
+    pml::Dbg("Waiting Request[PbStop]\r\n");
+    m_requestPbStopFlag = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldChangePbSpeedInInternalStop() {
+    pml::Dbg("Waiting Request[ChangePbSpeed]\r\n");
+    m_requestChangePbSpeedFlag = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldChangePbPositionInInternalStop() {
+    pml::Dbg("Waiting Request[ChangePbPosition]\r\n");
+    m_requestChangePbPositionStatus = 1;
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldEditDivideInInternalStop() {
+    pml::Dbg("Waiting Request[GetEditDivideInfo]\r\n");
+    mb_requestEditDivide = true;
+    return 0;
 }
 
 // The requests held during the end-of-stream flush that will not be served: answered with

@@ -283,79 +283,79 @@ UInt32 PlayMovieCam::ProcInChangePbSpeed() {
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
-    switch (m_eventId) {
-    case CB_MovieDecoderChangeSpeed:
-    case CB_MovieDecoderNextFrame: {
-        const bool speed = m_eventId == CB_MovieDecoderChangeSpeed;
-        if (m_errCode != 0) {
-            pml::Ng(speed ? "CHANGE SPEED from Movie Decoder" : "NEXT FRAME from Movie Decoder", "m_eventId",
-                    m_eventId, "m_errCode", m_errCode);
-            if (m_errCode == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
-                ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
-            } else {
-                ExecRestartInChangePbSpeed(ConvertErrorCode(m_errCode), 6);
-            }
-            return 0;
-        }
-        pml::Dbg(speed ? "check OK ( CHANGE SPEED from Movie Decoder )\r\n"
-                             : "check OK ( NEXT_FRAME from Movie Decoder )\r\n");
-        if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0) m_ftCtrl.FlushMoviePlayEtc();
-        return 0;
-    }
-    case IND_DecoderStreamEnd:
-        pml::Dbg("Stream End\r\n");
-        if (m_readErrorFlag) {
-            ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
-        } else if (m_demuxErrorFlag != 0) {
-            ExecRestartOrStopInChangePbSpeed(m_demuxErrorFlag);
+    // The stream's errors are taken as error information for the answer's or the flush's look.
+    static constexpr EventRow kRows[] = {
+        {CB_MovieDecoderChangeSpeed, &PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderChangeSpeed},
+        {CB_MovieDecoderNextFrame, &PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderNextFrame},
+        {IND_DecoderStreamEnd, &PlayMovieCam::ProcInChangePbSpeedInPlaceEvDecoderStreamEnd},
+        {IND_DecoderError, &PlayMovieCam::ProcInChangePbSpeedInPlaceDecoderError},
+        {CB_EtcFlush, &PlayMovieCam::ProcInChangePbSpeedInPlaceFlush},
+    };
+    return RunStateTable({kRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderChangeSpeed() {
+    TakeInPlaceAnswer("CHANGE SPEED from Movie Decoder", "check OK ( CHANGE SPEED from Movie Decoder )\r\n");
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedCbMovieDecoderNextFrame() {
+    TakeInPlaceAnswer("NEXT FRAME from Movie Decoder", "check OK ( NEXT_FRAME from Movie Decoder )\r\n");
+    return 0;
+}
+
+void PlayMovieCam::TakeInPlaceAnswer(const char* ngName, const char* okLine) {
+    if (m_errCode != 0) {
+        pml::Ng(ngName, "m_eventId", m_eventId, "m_errCode", m_errCode);
+        if (m_errCode == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
+            ExecInternalStopInChangePbSpeed(ConvertErrorCode(m_errCode));
         } else {
-            mb_existNotYetPlayedEffectPi = false;
-            const UInt32 s = m_nowPbSpeed;
-            const UInt32 p = m_previousPbSpeed;
-            if (pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE)) {
-                m_statusChangePbSpeed.streamEndFlag = 2;
-            } else if (PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p))) {
-                m_statusChangePbSpeed.streamEndFlag = 1;
-            } else {
-                pml::Err("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
-                m_indicateErrorCode = PlayErr::kIllegalState;
-                StopAllFiltersAndWait();
-                changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
-            }
+            ExecRestartInChangePbSpeed(ConvertErrorCode(m_errCode), 6);
         }
-        return 0;
-    case IND_DecoderError: {
-        const bool on = PlayerMcmd::ErrMsgFlag;
-        pml::Err("Error from Decoder [0x");
-        MonLib::PutHex(8, m_errCode, on);
-        MonLib::PutStr("]\r\n", on);
-        m_readRetryCount = 0;
-        const UInt32 c = ConvertErrorCode(m_errCode);
-        if (c == PlayErr::kDecoderHwError) {
-            AnswerChangePbSpeed(c);
-            changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+        return;
+    }
+    pml::Dbg(okLine);
+    if (CheckErrInfoAndExecRestartInChangePbSpeed() == 0) m_ftCtrl.FlushMoviePlayEtc();
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() {
+    pml::Dbg("Stream End\r\n");
+    if (m_readErrorFlag) {
+        ExecRestartOrStopInChangePbSpeed(m_indicateErrorCode);
+    } else if (m_demuxErrorFlag != 0) {
+        ExecRestartOrStopInChangePbSpeed(m_demuxErrorFlag);
+    } else {
+        mb_existNotYetPlayedEffectPi = false;
+        const UInt32 s = m_nowPbSpeed;
+        const UInt32 p = m_previousPbSpeed;
+        if (pmsp::IsForwardOrPause(s) || (s == I_PAUSE && pmsp::IsForwardOrPause(p) && p != PAUSE)) {
+            m_statusChangePbSpeed.streamEndFlag = 2;
+        } else if (PlayMovieFtCtrl::IsBackwardSpeed(s) || (s == I_PAUSE && PlayMovieFtCtrl::IsBackwardSpeed(p))) {
+            m_statusChangePbSpeed.streamEndFlag = 1;
         } else {
-            ExecRestartOrStopInChangePbSpeed(c);
+            pml::Err("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
+            m_indicateErrorCode = PlayErr::kIllegalState;
+            StopAllFiltersAndWait();
+            changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
         }
-        return 0;
     }
-    case CB_EtcFlush:
-        return ProcInChangePbSpeedInPlaceFlush();
-    case IND_MovieReaderReadEnd:
-        pml::Dbg("!!! READ END !!!\r\n");
-        return 0;
-    case IND_MovieReaderError:
-        RecordReadError();
-        return 0;
-    case IND_DemuxError:
-    case IND_DemuxScramble:
-        SetErrInfo(m_eventId == IND_DemuxError ? kDemuxError : kDemuxScramble, m_errCode, false);
-        return 0;
-    default:
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInChangePbSpeedInPlaceDecoderError() {
+    const bool on = PlayerMcmd::ErrMsgFlag;
+    pml::Err("Error from Decoder [0x");
+    MonLib::PutHex(8, m_errCode, on);
+    MonLib::PutStr("]\r\n", on);
+    m_readRetryCount = 0;
+    const UInt32 c = ConvertErrorCode(m_errCode);
+    if (c == PlayErr::kDecoderHwError) {
+        AnswerChangePbSpeed(c);
+        changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
+    } else {
+        ExecRestartOrStopInChangePbSpeed(c);
     }
+    return 0;
 }
 
 UInt32 PlayMovieCam::ProcInChangePbSpeedInPlaceFlush() {

@@ -378,10 +378,15 @@ UInt32 PlayMovieCam::RunStateTable(const StateTable& table) {
                 IllegalSequence(m_eventId);
                 return table.refused;
             }
-            return (this->*row.run)();
+            const UInt32 result = (this->*row.run)();
+            if (table.taken != nullptr) (this->*table.taken)();
+            return result;
         }
     }
-    if (table.sideEvents && ProcSideEvent()) return 0;
+    if (table.sideEvents && ProcSideEvent()) {
+        if (table.taken != nullptr) (this->*table.taken)();
+        return 0;
+    }
     IllegalSequence(m_eventId);
     return table.refused;
 }

@@ -84,9 +84,9 @@ void PlayMovieDsc::StopDecoder(bool stopDecoder) {
 // ---- standby ----------------------------------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInInit() {
-    if (m_eventId == CMD_EnterPbStandby) return ProcInInitCmdEnterPbStandby();
-    IllegalSequence(m_eventId);
-    return PlayErr::kNotReady;
+    // The decoder is entered for each start: the standby waits for no decoder answer.
+    static const EventRow kRows[] = {{CMD_EnterPbStandby, Own(&PlayMovieDsc::ProcInInitCmdEnterPbStandby)}};
+    return RunStateTable({kRows, {}, false, PlayErr::kNotReady});
 }
 
 UInt32 PlayMovieDsc::ProcInInitCmdEnterPbStandby() {

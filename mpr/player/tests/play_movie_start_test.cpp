@@ -191,13 +191,42 @@ protected:
         Cb(3, 5);
         Cb(4, 12);
     }
-    void ToPlaying(UInt32 speed = PlayMovieCam::FWD, bool continuous = false) {
-        Start(speed, continuous);
-        ToDecoderReady();
+    // A stop's three completions and the flush: the stop answered with 0, the machine IDLE.
+    void StopsToIdle() {
+        ThreeStops();
+        Cb(8, 6);
+        EXPECT_EQ(LastAnswer(4), 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+    // A stream change's reader pause, both stops and the flush answered.
+    void PausedAndFlushed() {
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+    }
+    // After a stream change's clear: the pause release and the demultiplexer's RUN, then the
+    // decoder's run-ready, RUN and first picture with nothing answered before the flush.
+    void RunAgainToTheFlush() {
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        EXPECT_TRUE(delivered.empty());
+        Cb(8, 6);
+    }
+    // The decoder's run-ready and RUN, the first picture displayed and its flush answered.
+    void RunToFirstPicture() {
         Cb(4, 19);
         Cb(4, 4);
         Cb(4, 14);
         Cb(8, 6);
+    }
+    void ToPlaying(UInt32 speed = PlayMovieCam::FWD, bool continuous = false) {
+        Start(speed, continuous);
+        ToDecoderReady();
+        RunToFirstPicture();
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         delivered.clear();
         sent.clear();
@@ -207,17 +236,11 @@ protected:
         ToPlaying();
         cam.SetChangePbSpeedParam(PlayMovieCam::I_PAUSE);
         Post(PlayMovieCam::CMD_ChangePbSpeed);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         Cb(1, 0x1007);
         Cb(1, 0x1006);
         Cb(3, 4);
-        Cb(4, 19);
-        Cb(4, 4);
-        Cb(4, 14);
-        Cb(8, 6);
+        RunToFirstPicture();
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         ASSERT_EQ(LastAnswer(5), 0u);
         ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
@@ -244,10 +267,7 @@ protected:
         Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_EFFECT_RESTART);
         Cb(1, 0x1003);
         Cb(3, 4);
-        Cb(4, 19);
-        Cb(4, 4);
-        Cb(4, 14);
-        Cb(8, 6);
+        RunToFirstPicture();
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         delivered.clear();
         sent.clear();
@@ -298,10 +318,7 @@ protected:
     void DscPositionChangeToClear() {
         cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
         Post(PlayMovieCam::CMD_ChangePbPosition);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         Cb(1, 0x1007);
     }
     // A speed change by stream change up to both RUN completions (the run-ready ahead of them
@@ -311,10 +328,7 @@ protected:
         Post(PlayMovieCam::CMD_ChangePbSpeed);
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_CLEAR);  // no effect step
         Cb(1, 0x1007);
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
@@ -504,6 +518,30 @@ TEST_F(PlayMovieStart, AStopIsAnsweredAfterTheThreeStopsAndTheFlush) {
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// While the stops are awaited a command is refused (answered with 0x1C000010) and a play-etc
+// report taken, neither of them a stop: the stop ends at IDLE once its own three completions
+// and the flush are in.
+TEST_F(PlayMovieStart, WhileStoppingACommandIsRefusedAndASideEventTakenWithoutEndingTheWait) {
+    ToPlaying();
+    Post(PlayMovieCam::CMD_PbStop);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    EXPECT_EQ(cam.GetProcessResult(), 0x1C000003u);
+    EXPECT_EQ(LastAnswer(5), 0x1C000010u);
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(cam.GetProcessResult(), 0u);
+    Cb(4, 12);
+    Cb(1, 0x1004);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+    Cb(3, 5);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+    EXPECT_EQ(LastAnswer(4), 0xFFFFFFFFu);  // not answered yet
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
 TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServedAfterIt) {
     const struct {
         UInt32 speed, code, sub;
@@ -520,10 +558,7 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
         EXPECT_EQ(delivered[0].result, row.code);
         EXPECT_EQ(cam.GetStateSub(), row.sub);
         Post(PlayMovieCam::CMD_PbStop);
-        ThreeStops();
-        Cb(8, 6);
-        EXPECT_EQ(LastAnswer(4), 0u);
-        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        StopsToIdle();
     }
 
     ToPlaying();
@@ -537,10 +572,7 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
     EXPECT_EQ(delivered[1].id, 6u);  // no current entry is known
     EXPECT_EQ(delivered[1].result, 0x1C000003u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(LastAnswer(4), 0u);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 // A stop and a speed change both held during the end-of-stream flush: the stop is served and
@@ -566,10 +598,7 @@ TEST_F(PlayMovieStart, AStopHeldWithASpeedChangeDuringTheEndFlushIsServedAndTheC
     EXPECT_EQ(delivered[2].result, 0x1C000010u);
     EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // the stop's commands only
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(LastAnswer(4), 0u);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 // A speed change and an edit-divide query both held during the end-of-stream flush: the
@@ -603,10 +632,7 @@ TEST_F(PlayMovieStart, AMissingLastContentParksAtTheEndWhereAPositionChangeIsRef
     Cb(1, 0x2001, 0x1C000030);  // the reader finds the content gone
     Cb(4, 15);                   // and the stream ends: a skip to the next entry
     ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
+    PausedAndFlushed();
     Cb(1, 0x1007);  // cleared: there is no next entry
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_NO_EXIST_END);
@@ -618,10 +644,7 @@ TEST_F(PlayMovieStart, AMissingLastContentParksAtTheEndWhereAPositionChangeIsRef
     EXPECT_EQ(LastAnswer(15), 0x1C000010u);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_NO_EXIST_END);
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(LastAnswer(4), 0u);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 TEST_F(PlayMovieStart, AHardwareErrorWhilePlayingIsAnInternalStopThatOnlyAStopLeaves) {
@@ -637,10 +660,7 @@ TEST_F(PlayMovieStart, AHardwareErrorWhilePlayingIsAnInternalStopThatOnlyAStopLe
     EXPECT_EQ(delivered.back().id, 6u);
     EXPECT_EQ(delivered.back().result, 0x1C000010u);
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(LastAnswer(4), 0u);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 TEST_F(PlayMovieStart, APauseFromFullSpeedChangesInTheDecoderAndIsAnsweredAfterTheFlush) {
@@ -686,20 +706,11 @@ TEST_F(PlayMovieStart, APauseFromAnIPictureSpeedIsAnIPauseAndTheSameSpeedAgainRu
     EXPECT_EQ(sent, (Sent{0x305, 0x1005, 0x40C}));  // demultiplexer stop, reader pause, decoder stop
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
     delivered.clear();
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
+    PausedAndFlushed();
     EXPECT_EQ(sent.back(), 0x1007u);
     Cb(1, 0x1007);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN);
-    Cb(1, 0x1006);
-    Cb(3, 4);
-    Cb(4, 19);
-    Cb(4, 4);
-    Cb(4, 14);
-    EXPECT_TRUE(delivered.empty());
-    Cb(8, 6);
+    RunAgainToTheFlush();
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].id, 5u);
     EXPECT_EQ(delivered[0].result, 0u);
@@ -782,29 +793,18 @@ TEST_F(PlayMovieStart, ABackwardRetryOfAPositionChangeReadsTwoSecondsEarlierAndT
         EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_EV_ERROR);
         Cb(1, 0x2001, 0x51000009);  // and the read: a retry
         EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         media->attributeStarts.clear();
         Cb(1, 0x1007);
         EXPECT_EQ(media->attributeStarts, std::vector<Int64>{-1});
         EXPECT_EQ(cam.GetStartTime90k(), row.retryTicks);
-        Cb(1, 0x1006);
-        Cb(3, 4);
-        Cb(4, 19);
-        Cb(4, 4);
-        Cb(4, 14);
-        EXPECT_TRUE(delivered.empty());
-        Cb(8, 6);
+        RunAgainToTheFlush();
         ASSERT_EQ(delivered.size(), 1u);
         EXPECT_EQ(delivered[0].id, 15u);
         EXPECT_EQ(delivered[0].result, 0u);
         EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         Post(PlayMovieCam::CMD_PbStop);
-        ThreeStops();
-        Cb(8, 6);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        StopsToIdle();
     }
 }
 
@@ -839,10 +839,7 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     ToPlaying();
     cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
     Post(PlayMovieCam::CMD_ChangePbPosition);
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
+    PausedAndFlushed();
     Cb(1, 0x1007);
     Cb(1, 0x1006);
     Cb(3, 4);
@@ -879,9 +876,7 @@ TEST_F(PlayMovieStart, ARestartThatEndsAnswersTheChangesItHeld) {
     EXPECT_EQ(LastAnswer(15), 0x1C000030u);
     EXPECT_EQ(LastAnswer(5), 0x1C000030u) << "the held speed change";
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 // A speed change held by the restart of a start is answered when the start ends there, here
@@ -895,10 +890,7 @@ TEST_F(PlayMovieStart, ACancelledStartAnswersTheSpeedChangeItsRestartHeld) {
     ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
     cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
     Post(PlayMovieCam::CMD_ChangePbSpeed);  // held
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
+    PausedAndFlushed();
     Cb(1, 0x1007);
     Cb(1, 0x1006);
     Cb(3, 4);
@@ -922,10 +914,7 @@ TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand)
         cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
         Post(PlayMovieCam::CMD_ChangePbPosition);
         if (failing == 0x1007u) {
-            Cb(1, 0x1005);
-            Cb(3, 5);
-            Cb(4, 12);
-            Cb(8, 6);
+            PausedAndFlushed();
         }
         Cb(1, failing, 0x51000009);
         ASSERT_FALSE(delivered.empty()) << failing;
@@ -934,9 +923,7 @@ TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand)
         EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
         EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
         Post(PlayMovieCam::CMD_PbStop);
-        ThreeStops();
-        Cb(8, 6);
-        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        StopsToIdle();
     }
 }
 
@@ -1050,10 +1037,7 @@ TEST_F(PlayMovieStart, AnErrorDuringTheFirstFlushIsActedOnOnceTheStartIsAnswered
             Post(PlayMovieCam::CMD_PbStop);
         } else {
             Post(PlayMovieCam::CMD_PbStop);  // held until the clear
-            Cb(1, 0x1005);
-            Cb(3, 5);
-            Cb(4, 12);
-            Cb(8, 6);
+            PausedAndFlushed();
             Cb(1, 0x1007);
         }
         ThreeStops();
@@ -1100,10 +1084,7 @@ TEST_F(PlayMovieStart, AStopHeldAtAnEndWithoutDirectionIsAnsweredAndAStopLaterLe
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
     EXPECT_EQ(LastAnswer(7), 0x1C000003u);
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    EXPECT_EQ(LastAnswer(4), 0u);
-    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 }
 
 // Every command, filter completion and stream report leaves its trace record (main id 32),
@@ -1261,9 +1242,7 @@ TEST_F(PlayMovieStart, TheEditDivideQueryAsksTheReaderAndAnswersWithThePlaceAndT
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
     ToPlaying();
     Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
 
@@ -1417,10 +1396,7 @@ TEST_F(PlayMovieStart, AResumeReadsTheCurrentEntryWithTheResumePointAndAnswersAt
     EXPECT_EQ(media->reads, std::vector<UInt32>{1});  // the current entry
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_READY);
     ToDecoderReady();
-    Cb(4, 19);
-    Cb(4, 4);
-    Cb(4, 14);
-    Cb(8, 6);
+    RunToFirstPicture();
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0].id, 3u);
     EXPECT_EQ(delivered[0].result, 0u);
@@ -1489,10 +1465,7 @@ TEST_F(PlayMovieDscStart, AFailedPauseReleaseInARestartEndsItOrRetriesWithTheDem
         DscStreamChangeToRun(PlayMovieCam::CUE_1, true, PlayMovieDsc::kNextRun);
         Cb(4, 4);
         Cb(4, 16, MovieDecoderIf::ER_MOVIE_DECODE_FAILED);  // to RESTART/WAIT_STOP
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_CLEAR);
         Cb(1, 0x1007);
         ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL);
@@ -1509,9 +1482,7 @@ TEST_F(PlayMovieDscStart, AFailedPauseReleaseInARestartEndsItOrRetriesWithTheDem
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
     EXPECT_EQ(media->reads.size(), 1u);  // only the first start's read: no other entry
     Post(PlayMovieCam::CMD_PbStop);
-    ThreeStops();
-    Cb(8, 6);
-    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    StopsToIdle();
 
     toPauseRelease();
     Cb(3, 4);
@@ -1681,9 +1652,7 @@ TEST_F(PlayMovieStart, AChangeOrStepTheDecoderRefusesInPlaceIsAnsweredAtOnceAndK
         EXPECT_EQ(delivered[0].result, 0u);
         EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         Post(PlayMovieCam::CMD_PbStop);
-        ThreeStops();
-        Cb(8, 6);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        StopsToIdle();
     }
 }
 
@@ -1717,10 +1686,7 @@ TEST_F(PlayMovieStart, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
         Cb(1, 0x1007);
         Cb(1, 0x1006);
         Cb(3, 4);
-        Cb(4, 19);
-        Cb(4, 4);
-        Cb(4, 14);
-        Cb(8, 6);
+        RunToFirstPicture();
         EXPECT_EQ(LastAnswer(change.answer), 0u);
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
     }
@@ -1773,9 +1739,7 @@ TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesInAStartEndsItWithTheRefusa
         if (row.played) {
             ToPlayingWithEffect();
             Post(PlayMovieCam::CMD_PbStop);
-            ThreeStops();
-            Cb(8, 6);
-            ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+            StopsToIdle();
         }
         sent.clear();
         delivered.clear();
@@ -1822,10 +1786,7 @@ TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesAfterTheFlushAnswersTheChan
             cam.SetChangePbSpeedParam(PlayMovieCam::CUE_1);
             Post(PlayMovieCam::CMD_ChangePbSpeed);
         }
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
+        PausedAndFlushed();
         if (row.answered != 0) Cb(PlayMovieCam::kSrcDecoder, row.answered);
         EXPECT_EQ(sent.back(), 0x400 + row.refused);
         EXPECT_EQ(LastAnswer(row.position ? 15 : 5), kCodecRefusal);
@@ -1833,9 +1794,7 @@ TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesAfterTheFlushAnswersTheChan
         EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
         s_refusedCommand = 0;
         Post(PlayMovieCam::CMD_PbStop);
-        ThreeStops();
-        Cb(8, 6);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        StopsToIdle();
         EXPECT_EQ(LastAnswer(4), 0u);
     }
 }
