@@ -582,14 +582,14 @@ class FrontPanel(unittest.TestCase):
         self.assertFalse(camera.state()["suspended"])
         page.settle()
         # The screen comes back piece by piece after the wake-up (on a loaded machine the
-        # picture can stand still between two of its draws): it must be the recording screen
-        # again within a few seconds.
+        # picture can stand still between two of its draws, and at a load of 40 it took more
+        # than 10 s of real time): it must be the recording screen again, within half a minute.
         seen = []
         def back():
             seen.append(psnr(page.picture(), awake))
             return seen[-1] >= 30.0
         try:
-            page.wait(back, 10, "the recording screen again")
+            page.wait(back, 30, "the recording screen again")
         finally:
             page.screenshot("panel-after-wake.png")
         self.assertGreaterEqual(seen[-1], 30.0, "the recording screen returns (PSNR %s)" % seen[-3:])
