@@ -802,15 +802,22 @@ namespace avi_mmgr_test {
 
 // The database's salvage answers as a case seeds them (salvage, restart, second salvage).
 bool g_dbSalvage[3] = {false, false, false};
+// The recording device whose layout the database's journal was written for (0: any): a
+// database made for another answers the device mismatch and nothing else.
+UInt32 g_dbJournalDevice = 0;
 class SalvageSequence : public hdAvcIfo_Sequence {
 public:
-    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType), m_device(deviceType) {}
     UInt32 CheckSalvageStatus(dfs_If*, UInt32, bool* a, bool* b, bool* c) override {
-        *a = g_dbSalvage[0];
-        *b = g_dbSalvage[1];
-        *c = g_dbSalvage[2];
-        return 0;
+        const bool other = g_dbJournalDevice != 0 && g_dbJournalDevice != m_device;
+        *a = !other && g_dbSalvage[0];
+        *b = !other && g_dbSalvage[1];
+        *c = !other && g_dbSalvage[2];
+        return other ? 0xa0810008u : 0u;
     }
+
+private:
+    UInt32 m_device;
 };
 hdAvcIfo_dummySequence* avi_test_salvage_sequence(UInt32 deviceType) { return new SalvageSequence(deviceType); }
 
@@ -858,6 +865,35 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), BackupMgr::kNoBase);
     unmount();
     g_dbSalvage[2] = false;
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+}
+
+// The journal of a recording the card's pull cut, written for the other family's layout (an SD
+// card's): the look before the mount, made first for the Vexa Card's layout, gets the device
+// mismatch and asks again for the other layout, which finds the salvage. Before, the mismatch
+// was taken for no salvage, and the card kept its stream without its database.
+TEST_F(AviMMgrCard, TheMountsSalvageLookAsksAgainForTheOtherLayoutOfTheJournal) {
+    StartCard("avimmgr-salvage-layout", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_salvage_sequence;
+    StartBackup();
+    AviMMgr* m = Made(3);
+    MsmIf* msm = m->GetMsm();
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    const UInt8 blankId[16] = {};
+    ASSERT_EQ(FlashLib::SetCustomData(4, blankId), 0u);
+    g_dbSalvage[0] = true;
+    g_dbJournalDevice = 5;
+    EXPECT_EQ(m->Mount(drive), ER_OK);
+    EXPECT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
+    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    EXPECT_EQ(m->Unmount(), ER_OK);
+    EXPECT_EQ(m_done.Wait(), 1u);
+    g_dbSalvage[0] = false;
+    g_dbJournalDevice = 0;
     hdAvcIfo_If::mp_makeSequence = nullptr;
 }
 
