@@ -851,6 +851,16 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
     EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
     unmount();
+    // The same journal written for the card's other family's layout (an SD card's recording):
+    // the look made for the Vexa Card's layout gets the device mismatch, and asked again for
+    // the other layout it finds the salvage. Before, the mismatch was taken for no salvage.
+    g_dbJournalDevice = 5;
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
+    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    unmount();
+    g_dbJournalDevice = 0;
     // Only a second salvage, which the AV index does not ask for: the journal goes instead.
     g_dbSalvage[0] = false;
     g_dbSalvage[2] = true;
@@ -865,35 +875,6 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), BackupMgr::kNoBase);
     unmount();
     g_dbSalvage[2] = false;
-    hdAvcIfo_If::mp_makeSequence = nullptr;
-}
-
-// The journal of a recording the card's pull cut, written for the other family's layout (an SD
-// card's): the look before the mount, made first for the Vexa Card's layout, gets the device
-// mismatch and asks again for the other layout, which finds the salvage. Before, the mismatch
-// was taken for no salvage, and the card kept its stream without its database.
-TEST_F(AviMMgrCard, TheMountsSalvageLookAsksAgainForTheOtherLayoutOfTheJournal) {
-    StartCard("avimmgr-salvage-layout", 16, 32);
-    hdAvcIfo_If::Init();
-    hdAvcIfo_If::mp_makeSequence = avi_test_salvage_sequence;
-    StartBackup();
-    AviMMgr* m = Made(3);
-    MsmIf* msm = m->GetMsm();
-    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
-    const UInt8 blankId[16] = {};
-    ASSERT_EQ(FlashLib::SetCustomData(4, blankId), 0u);
-    g_dbSalvage[0] = true;
-    g_dbJournalDevice = 5;
-    EXPECT_EQ(m->Mount(drive), ER_OK);
-    EXPECT_EQ(m_done.Wait(), 1u);
-    EXPECT_EQ(m_done.errStat, ER_OK);
-    EXPECT_EQ(msm->GetSalvage(), 1u);
-    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
-    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
-    EXPECT_EQ(m->Unmount(), ER_OK);
-    EXPECT_EQ(m_done.Wait(), 1u);
-    g_dbSalvage[0] = false;
-    g_dbJournalDevice = 0;
     hdAvcIfo_If::mp_makeSequence = nullptr;
 }
 
