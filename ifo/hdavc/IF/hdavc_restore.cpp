@@ -109,8 +109,8 @@ UInt32 hdAvcIfo_Restore::LoadFromFlash(dfs_If* fileSystem) {
     UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal());
     if (rc == 0) return 0;
     // A journal written for the other recording device (the card's other layout) is refused as
-    // it is: its caller loads the medium again for that device. The files read instead under
-    // this device's layout would pass for the medium's set, and before the medium's mount
+    // it is: its caller loads the medium again for that device. Its files read in its place
+    // would answer for a layout the journal does not describe, and before the medium's mount
     // there are none to read.
     if (rc == kDeviceMismatch) return rc;
     // A journal the replay cannot take to its end (records of a recording it cannot

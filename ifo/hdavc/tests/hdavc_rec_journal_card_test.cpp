@@ -317,8 +317,7 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
 // the same device finds to be salvaged; a look made for the card's other layout (an SD card's
 // against a Vexa Card's) answers the device mismatch, so that its caller asks again for the
 // other layout, and reads none of the medium's files instead (before the mount there are
-// none to read, and read under the other layout they would pass for a medium without a
-// salvage).
+// none to read).
 TEST_F(HdavcRecJournalCard, TheSalvageLookOfAnotherLayoutAnswersTheDeviceMismatch) {
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_NO_FATAL_FAILURE(Record({50, 50}, false, false));
