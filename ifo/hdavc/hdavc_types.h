@@ -167,6 +167,8 @@ constexpr UInt32 kNoFrontEnd = 0xa0100008;
 constexpr UInt32 kInternal = 0xa0800001;
 constexpr UInt32 kForcedSalvageReset = 0xa0800003;
 constexpr UInt32 kBadArgument = 0xa0810001;
+// A flash journal written for another recording device (a card's other layout).
+constexpr UInt32 kOtherRecordingDevice = 0xa0810008;
 constexpr UInt32 kNoEntry = 0xa0810004;
 constexpr UInt32 kNotFound = 0xa0810005;
 constexpr UInt32 kCancelled = 0xa0f30001;

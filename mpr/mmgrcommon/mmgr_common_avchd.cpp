@@ -418,9 +418,12 @@ ErrCd MMgrCommonAvcHd::CheckSalvageStatus(bool* needSalvage, bool* needSecondSal
     ErrCd rc = CreateAvcHdSub(&temporary);
     if (rc != ER_OK) return Fail(kFuncSalvageStatus, rc, text, __LINE__);
     // The database's second answer is the third flag here and its third the second.
-    temporary->CheckSalvageStatus(mp_dfsIf, 2, needSalvage, needThird, needSecondSalvage);
+    const UInt32 answer = temporary->CheckSalvageStatus(mp_dfsIf, 2, needSalvage, needThird, needSecondSalvage);
     DestroyAvcHdSub(temporary);
-    return ER_OK;
+    // A journal the database replays only for the card's other layout (its recording device
+    // follows the card's family, which nothing tells before the mount): the caller asks again
+    // for that layout. Any other failure of the look answers no salvage.
+    return answer == hdavc::kOtherRecordingDevice ? kCardFormatChanged : ER_OK;
 }
 
 // ---- queries -----------------------------------------------------------------------------------

@@ -108,6 +108,11 @@ UInt32 hdAvcIfo_Restore::LoadFromFlash(dfs_If* fileSystem) {
     HDAVC_DB_LOGGED(kRestoreSource, mp_db->CompleteInterruptedWrite());
     UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal());
     if (rc == 0) return 0;
+    // A journal written for the other recording device (the card's other layout) is refused as
+    // it is: its caller loads the medium again for that device. Its files read in its place
+    // would answer for a layout the journal does not describe, and before the medium's mount
+    // there are none to read.
+    if (rc == kDeviceMismatch) return rc;
     // A journal the replay cannot take to its end (records of a recording it cannot
     // rebuild): the medium's files, as last written, are read instead, and the recovery is
     // asked for.

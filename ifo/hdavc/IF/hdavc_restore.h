@@ -38,7 +38,7 @@ public:
         kCopyHighlight = 12,
     };
     static constexpr UInt32 kEndOfJournal = 0xa0f2000c;
-    static constexpr UInt32 kDeviceMismatch = 0xa0810008;
+    static constexpr UInt32 kDeviceMismatch = hdavc::kOtherRecordingDevice;
 
     hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools);
     ~hdAvcIfo_Restore();

@@ -18,6 +18,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/IF/hdavc_rec.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -308,6 +309,31 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
         ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
         EXPECT_EQ(chapters, 2u);
         Clean();
+    }
+}
+
+// The salvage look at a medium not yet read replays the flash journal for the recording device
+// its database is made for. A recording cut inside its chapter leaves a journal the look of
+// the same device finds to be salvaged; a look made for the card's other layout (an SD card's
+// against a Vexa Card's) answers the device mismatch, so that its caller asks again for the
+// other layout, and reads none of the medium's files instead (before the mount there are
+// none to read).
+TEST_F(HdavcRecJournalCard, TheSalvageLookOfAnotherLayoutAnswersTheDeviceMismatch) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record({50, 50}, false, false));
+    api.reset();
+    const struct {
+        UInt32 device, result;
+        bool salvage;
+    } looks[] = {{5, hdAvcIfo_Restore::kDeviceMismatch, false}, {2, 0, true}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.device);
+        hdAvcIfo_If database(nullptr, look.device);
+        bool salvage = !look.salvage, restart = true, reload = true;
+        EXPECT_EQ(database.CheckSalvageStatus(dfs, 2, &salvage, &restart, &reload), look.result);
+        EXPECT_EQ(salvage, look.salvage);
+        EXPECT_FALSE(restart);
+        EXPECT_FALSE(reload);
     }
 }
 

@@ -802,15 +802,22 @@ namespace avi_mmgr_test {
 
 // The database's salvage answers as a case seeds them (salvage, restart, second salvage).
 bool g_dbSalvage[3] = {false, false, false};
+// The recording device whose layout the database's journal was written for (0: any): a
+// database made for another answers the device mismatch and nothing else.
+UInt32 g_dbJournalDevice = 0;
 class SalvageSequence : public hdAvcIfo_Sequence {
 public:
-    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    explicit SalvageSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType), m_device(deviceType) {}
     UInt32 CheckSalvageStatus(dfs_If*, UInt32, bool* a, bool* b, bool* c) override {
-        *a = g_dbSalvage[0];
-        *b = g_dbSalvage[1];
-        *c = g_dbSalvage[2];
-        return 0;
+        const bool other = g_dbJournalDevice != 0 && g_dbJournalDevice != m_device;
+        *a = !other && g_dbSalvage[0];
+        *b = !other && g_dbSalvage[1];
+        *c = !other && g_dbSalvage[2];
+        return other ? 0xa0810008u : 0u;
     }
+
+private:
+    UInt32 m_device;
 };
 hdAvcIfo_dummySequence* avi_test_salvage_sequence(UInt32 deviceType) { return new SalvageSequence(deviceType); }
 
@@ -844,6 +851,16 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
     EXPECT_EQ(m->IsNeedSalvage(), ER_NEED_SALVAGE);
     unmount();
+    // The same journal written for the card's other family's layout (an SD card's recording):
+    // the look made for the Vexa Card's layout gets the device mismatch, and asked again for
+    // the other layout it finds the salvage. Before, the mismatch was taken for no salvage.
+    g_dbJournalDevice = 5;
+    ASSERT_EQ(mount(), ER_OK);
+    EXPECT_EQ(msm->GetSalvage(), 1u);
+    EXPECT_EQ(m->GetSalvageOrder().salvageContentsCount, 1u);
+    EXPECT_EQ(m->GetSalvageOrder().contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+    unmount();
+    g_dbJournalDevice = 0;
     // Only a second salvage, which the AV index does not ask for: the journal goes instead.
     g_dbSalvage[0] = false;
     g_dbSalvage[2] = true;

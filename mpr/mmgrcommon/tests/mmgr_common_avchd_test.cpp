@@ -27,6 +27,7 @@ struct DbScript {
     UInt32 titles[4] = {0, 0, 0, 0};
     UInt64 duration = 0;
     bool salvage[3] = {false, false, false};
+    UInt32 salvageAnswer = 0;  // the database's result of its salvage look
     bool needSalvage = false, needRepair = false, needRestructure = false;
     std::string mediaName;  // as the medium's index holds it: up to 255 bytes
     UInt8 mediaCode = 0;
@@ -101,7 +102,7 @@ public:
         *a = g_script->salvage[0];
         *b = g_script->salvage[1];
         *c = g_script->salvage[2];
-        return 0;
+        return g_script->salvageAnswer;
     }
     UInt32 IsNeedSalvage(bool* need) override {
         *need = g_script->needSalvage;
@@ -359,6 +360,24 @@ TEST_F(MMgrCommonAvcHdTest, TheSalvageStatusAsksATemporaryDatabaseOnAVIndexedDev
     EXPECT_EQ(script.made, 1);
     EXPECT_EQ(script.deleted, 1);
     EXPECT_EQ(glue->GetAvcHd(), nullptr);
+}
+
+// A journal the database cannot replay for this recording device (written for the card's
+// other layout) is a change of the card's format to the caller, which asks again for the
+// other layout; any other answer of the database is no error of the look.
+TEST_F(MMgrCommonAvcHdTest, TheSalvageLookOfAJournalOfTheOtherLayoutAnswersTheFormatChange) {
+    msm.SetDeviceType(kTypeCard);
+    const struct {
+        UInt32 database, expected;
+    } rows[] = {{0xa0810008u, MMgrCommonAvcHd::kCardFormatChanged}, {0xa0520012u, ER_OK}, {0, ER_OK}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.database);
+        script.salvageAnswer = row.database;
+        bool a = true, b = true, c = true;
+        EXPECT_EQ(glue->CheckSalvageStatus(&a, &b, &c), row.expected);
+        EXPECT_FALSE(a || b || c);
+        EXPECT_EQ(glue->GetAvcHd(), nullptr) << "the look's database is gone";
+    }
 }
 
 TEST_F(MMgrCommonAvcHdTest, TheRecordingDeviceTypeFollowsTheDeviceAndTheCardsFamily) {
