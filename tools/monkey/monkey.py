@@ -1198,7 +1198,9 @@ def index_problems(name, kinds, files, playlists):
 def check_nothing_lost(card, kept, erased):
     if kept is None or not kept.listed or not card.listed:
         return []
-    lost = sorted(user_files(kept.files) - set(card.files))
+    # A file that was empty at the clean power-off held no picture or movie: a recording whose
+    # writes the card refused leaves one, and the next mount's repair removes it.
+    lost = sorted(p for p in user_files(kept.files) - set(card.files) if kept.files[p] != 0)
     if not lost or erased:
         return []
     return [f"{card.name}: lost since the last clean power-off: {', '.join(lost[:5])}"
