@@ -1198,9 +1198,10 @@ def index_problems(name, kinds, files, playlists):
 def check_nothing_lost(card, kept, erased):
     if kept is None or not kept.listed or not card.listed:
         return []
-    # An empty file held no picture at the power-off (a recording cut before its first one
-    # reached the card): its removal loses nothing, and no-empty-file speaks of it while it is there.
-    lost = sorted(p for p in user_files(kept.files) - set(card.files) if kept.files[p] > 0)
+    # A file that was empty at the clean power-off held no picture or movie: a recording whose
+    # writes the card refused, or one cut before its first picture reached the card, leaves
+    # one, and the next mount's repair or restore removes it.
+    lost = sorted(p for p in user_files(kept.files) - set(card.files) if kept.files[p] != 0)
     if not lost or erased:
         return []
     return [f"{card.name}: lost since the last clean power-off: {', '.join(lost[:5])}"

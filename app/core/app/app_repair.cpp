@@ -194,10 +194,23 @@ int32_t s1420_entry(const EvthContext* ctx) {
 }
 int32_t post_17201(const EvthContext* ctx) { return evth_Post(ctx, 17201); }
 
-int32_t s1430_entry(const EvthContext*) {
+// The card's error for this mount (mount state 1, "Card error. Reinsert the card."): a write
+// it refused turned it read-only, and its mount's notice (4021) drew the error's dialog. The
+// recovery's own check writes to the card, so that notice can come before the questions: the
+// error's dialog then stands over the question and takes the keys, no answer reaches it and
+// the cable it keeps waits for ever. The recovery the questions offer could write nothing: the
+// question leaves as when the card's error comes under it (`card_read_only`), and the card's
+// next mount asks again.
+constexpr uint16_t kMountStateCardError = 1;
+bool card_in_error() { return APP_GetMountType() != 0 && APP_GetMountState() == kMountStateCardError; }
+
+int32_t s1430_entry(const EvthContext* ctx) {
     s_repair.cancel_byte = 0;
+    if (card_in_error()) return erase_post(ctx, 8308);
     return dialog(3074, 76);
 }
+// The card's mount notice under a question: its error leaves, another mount changes nothing.
+int32_t question_mount(const EvthContext* ctx) { return card_in_error() ? erase_post(ctx, 8308) : 0; }
 int32_t post_17250(const EvthContext* ctx) { return evth_Post(ctx, 17250); }
 int32_t post_17251(const EvthContext* ctx) { return evth_Post(ctx, 17251); }
 int32_t post_17252(const EvthContext* ctx) { return evth_Post(ctx, 17252); }
@@ -450,9 +463,12 @@ const EvthHandlerRow k1411[] = {{4001, evth_Nothing}, {16582, post_17151}, {1658
 const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, s1412_16207}};
 const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
 const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
-const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}, {4403, card_read_only}};
-const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}, {4403, card_read_only}};
-const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}, {4403, card_read_only}};
+const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}, {4403, card_read_only},
+                                {4021, question_mount}};
+const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}, {4403, card_read_only},
+                                {4021, question_mount}};
+const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}, {4403, card_read_only},
+                                {4021, question_mount}};
 const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209}, {3302, off_at_end},
                                 {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
 const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};

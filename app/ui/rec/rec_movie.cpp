@@ -67,13 +67,18 @@ constexpr uint16_t kDialogNoCard = 780, kDialogNoLens = 779, kDialogWriting = 35
 // load): "Image database is damaged.", not the bad blocks' message.
 constexpr uint32_t kInhInvalidMovieInfo = 0x40;
 
+// The way back to still shooting after a recording given up once the camera went over to movie
+// shooting (state 466): none, parameter 39 sent off, the still application asked for.
+enum class BackToStill : uint8_t { kNone, kParamOff, kAppAsked };
+
 struct MovieModel {
     uint8_t cancel;
     uint16_t dialog;
     uint32_t recorded;
     int32_t recorded2;
+    BackToStill back;
 };
-MovieModel s_movie{0, REC_DIALOG_NONE, 0, -1};
+MovieModel s_movie{0, REC_DIALOG_NONE, 0, -1, BackToStill::kNone};
 
 void movie_line(const char* text, uint32_t value = 0) { APP_LogInf(kMovieLog, kLocMovie, 0, value, text); }
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
@@ -102,7 +107,7 @@ int32_t store_dialog(const EvthContext* ctx, uint16_t dialog) {
 }
 
 int32_t evth_movieRec_judge(const EvthContext* ctx) {
-    s_movie = MovieModel{0, REC_DIALOG_NONE, 0, -1};
+    s_movie = MovieModel{0, REC_DIALOG_NONE, 0, -1, BackToStill::kNone};
     rec_model().exit_reason = 0;
     EVNT_STAT_SetAppStatus(kAppStatusMovie, 1, "evth_movieRec_judge", 285);
     uint8_t mount = APP_GetMountType();
@@ -150,6 +155,7 @@ int32_t judge_usb(const EvthContext*) {
 // ---- 461: the start --------------------------------------------------------------------------------------
 
 int32_t movie_start(const EvthContext*) {
+    s_movie.back = BackToStill::kNone;
     mprsrv_SetSharedMovieWord(1);
     mprsrv_PrepareMovieRec();
     mprsrv_SetMovieFlag(1);
@@ -279,9 +285,30 @@ int32_t stop_left(const EvthContext* ctx) {
 }
 int32_t stop_app_fin(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7503); }
 int32_t wait_entered(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7503); }
-int32_t wait_left(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7502); }
+// The companion's movie/still notice {0, 1}: the camera went over to movie shooting for the
+// recording the key gave up before it was asked for. Left so, the next recording's start would
+// wait for that notice for good (the companion tells a change only) in the movie application,
+// so the screen goes back as after a stop: parameter 39 off, at the still notice {0, 0} the
+// still application, and once that change ends the stored dialog and the still screen. Any
+// other notice leaves at once.
+int32_t wait_left(const EvthContext* ctx) {
+    const bool movie = word_at(ctx->event_data, 0) == 0 && word_at(ctx->event_data, 4) == 1;
+    switch (s_movie.back) {
+        case BackToStill::kNone:
+            if (!movie) return post(ctx, QVT_MOVIE_EVENT_7502);
+            s_movie.back = BackToStill::kParamOff;
+            return stop_done(ctx);
+        case BackToStill::kParamOff:
+            if (word_at(ctx->event_data, 0) != 0 || word_at(ctx->event_data, 4) != 0) return 0;
+            s_movie.back = BackToStill::kAppAsked;
+            return stop_left(ctx);
+        case BackToStill::kAppAsked: return 0;
+    }
+    return 0;
+}
 int32_t wait_started(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7501); }
-int32_t wait_app_fin(const EvthContext*) {
+int32_t wait_app_fin(const EvthContext* ctx) {
+    if (s_movie.back == BackToStill::kAppAsked) return stop_app_fin(ctx);
     app_Rec_EnterMovieMode();
     REC_CAM_SendParam39(1);
     return 0;

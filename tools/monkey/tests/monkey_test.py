@@ -567,6 +567,11 @@ class CardChecks(Folder):
         self.assertIn("DSC00002.JPG", problems[0])
         self.assertNotIn("00000.MTS", problems[0])
         self.assertEqual(monkey.check_nothing_lost(self.read(now), self.read(kept), True), [])
+        # An empty file held nothing: a movie the card took no data of, which the repair removes.
+        put(kept, b"", "::/MP_ROOT/100ANV01/MAH00001.MP4")
+        problems = monkey.check_nothing_lost(self.read(now), self.read(kept), False)
+        self.assertEqual(len(problems), 1, problems)
+        self.assertNotIn("MAH00001.MP4", problems[0])
         lines = ["insert card vx card.img", "poweroff", "suspended 60", "card vx copy kept-card.img", "wake",
                  "press play", "release play", "press del", "release del"]
         self.assertTrue(monkey.erase_after_keep(lines, "card.img"))

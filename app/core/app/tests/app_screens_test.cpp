@@ -298,4 +298,33 @@ TEST_F(Screens, ABootMountErrorWithTheSwitchElsewhereOnlyClearsTheShownFlag) {
     EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, before);
 }
 
+// The recovery's questions about an interrupted movie (states 1430-1432) on a card whose mount
+// tells its error (mount state 1, "Card error. Reinsert the card."): a write the recovery's own
+// check made was refused and the card takes no more. Its error's dialog stands over a question,
+// so no answer would reach it: a question is not asked then, and one that is up leaves at the
+// mount's notice; a card that mounted well is asked, and its notice changes nothing.
+TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
+    boot();
+    evth_SetListener(evth_RepairListener);
+    APP_SetMountType(1);
+    auto left = [](std::vector<uint32_t> event) {
+        APP_DbgEventHistoryClear();
+        scene(std::move(event));
+        pump();
+        return saw(8308);
+    };
+    for (uint32_t question : {1430u, 1431u, 1432u}) {
+        APP_SetMountState(0);
+        EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, question})) << question;
+        EXPECT_FALSE(left({4021})) << question << ": a mount without an error";
+        APP_SetMountState(1);
+        EXPECT_TRUE(left({4021})) << question << ": the card's error under the question";
+    }
+    EXPECT_TRUE(left({EVTH_EVENT_STATE_ENTRY, 1430})) << "the card's error before the question";
+    EXPECT_NE(dlg_GetLastRequestId(), 3074) << "the question is not drawn";
+    APP_SetMountState(0);
+    EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, 1430}));
+    EXPECT_EQ(dlg_GetLastRequestId(), 3074);
+}
+
 }  // namespace

@@ -2565,6 +2565,57 @@ TEST_F(RecStates, TheMovieKeyAgainBeforeTheRecordingLeavesNoHalfPressHold) {
     EXPECT_EQ(mprsrv_GetS1InhFlag(), 0u);
 }
 
+// The movie key again once the camera has gone over to movie shooting (the change to the movie
+// application ended, parameter 39 on) but before the recording was asked for: the companion's
+// movie notice finds the screen waiting, and the screen goes back as after a stop: the still
+// mode dial again, parameter 39 off, at the still notice the still application, whose change's
+// end shows the stored dialog and leaves. Before, it left in the movie application, where the
+// next recording's start waited for good. The notice of a camera that did not go over leaves at
+// once.
+TEST_F(RecStates, TheMovieKeyAgainAfterTheSwitchToMovieShootingGoesBackToStillShooting) {
+    auto answer = [this](uint32_t event, std::array<uint32_t, 2> words) {
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        std::memcpy(APP_CurrentEventData, words.data(), sizeof words);
+        return on(event);
+    };
+    evth_SetListener(evth_MovieRecListener);
+    // A manual mode on the dial (stored; this machine has no settings task to hear of it).
+    constexpr uint8_t still = 1;
+    STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, still);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), still);
+    entering(461);
+    EXPECT_EQ(answer(QVT_APP_CHG_FIN, {0, 0}), Requests{}) << "the change to the movie application ended";
+    EXPECT_EQ(value(STG_PARAM_ID_MODE_DIAL), 112);
+    EXPECT_EQ(on(3903), Requests{7505});
+    entering(466);
+    EXPECT_EQ(answer(16103, {0, 1}), Requests{}) << "the way back waits for the still notice";
+    EXPECT_EQ(value(STG_PARAM_ID_MODE_DIAL), still) << "the still mode dial";
+    EXPECT_NE(APP_GetLastRequestedApp(), 1);
+    EXPECT_EQ(answer(16103, {0, 1}), Requests{}) << "a movie notice again changes nothing";
+    EXPECT_EQ(answer(16103, {0, 0}), Requests{});
+    EXPECT_EQ(APP_GetLastRequestedApp(), 1) << "the still application";
+    EXPECT_EQ(answer(16103, {0, 0}), Requests{});
+    EXPECT_EQ(answer(QVT_APP_CHG_FIN, {0, 1}), Requests{7503});
+    EXPECT_EQ(entering(468), Requests{7502});
+    EXPECT_EQ(entering(465), Requests{7432});
+    // A new start forgets the way back: the change's end in the waiting state takes the movie
+    // mode dial as before, and a notice of a camera still in still shooting leaves at once.
+    EXPECT_EQ(value(STG_PARAM_ID_MODE_DIAL), still);
+    evth_SetListener(evth_MovieRecListener);
+    entering(461);
+    EXPECT_EQ(on(3903), Requests{7505});
+    entering(466);
+    EXPECT_EQ(answer(QVT_APP_CHG_FIN, {0, 0}), Requests{});
+    EXPECT_EQ(value(STG_PARAM_ID_MODE_DIAL), 112);
+    evth_SetListener(evth_MovieRecListener);
+    entering(461);
+    EXPECT_EQ(on(3903), Requests{7505});
+    entering(466);
+    EXPECT_EQ(answer(16103, {0, 0}), Requests{7502});
+    entering(465);
+    EXPECT_EQ(value(STG_PARAM_ID_MODE_DIAL), still);
+}
+
 // Recording: each time notice is stored; at 1790 s the notice itself asks for the stop unless
 // backup item 0x1103200 lifts the limit; UP cycles the display type 16 -> 1 -> 17 -> 16.
 TEST_F(RecStates, TheMovieStopsAtItsTimeLimit) {
