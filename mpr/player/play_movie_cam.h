@@ -212,8 +212,8 @@ protected:
     // in order: the commands the sub-states of a state share (`commands`), the rows the state
     // shares with its neighbours (`shared`), the play-etc manager's side events where the
     // state takes them, and last the refusal (IllegalSequence) with `refused` as the result. A
-    // row without a handler refuses an event the shared rows would take, so that a table lists
-    // only where it differs. Every event the state takes (its rows', the commands', the shared
+    // row without a handler refuses an event the commands or the shared rows would take, so
+    // that a table lists only where it differs. Every event the state takes (its rows', the commands', the shared
     // rows' and the side events) ends with `taken` where it has one.
     using EventHandler = UInt32 (PlayMovieCam::*)();
     struct EventRow {

@@ -113,6 +113,23 @@ public:
     void SetRetryCount(UInt32 n) { m_readRetryCount = n; }
 };
 
+// Where a stop meets a restart: held until the stream runs again, or served at once.
+struct StopInRestartRow {
+    UInt32 sub;
+    bool camcorderServes, stillCameraServes;
+};
+constexpr StopInRestartRow kStopInRestartRows[] = {
+    {PlayMovieCam::STATE_SUB_WAIT_STOP, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_FLUSH, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_CLEAR, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_DEC_READY, true, false},
+    {PlayMovieCam::STATE_SUB_WAIT_EV_ERROR, true, true},
+    {PlayMovieCam::STATE_SUB_WAIT_DEC_RUN, false, false},
+    {PlayMovieCam::STATE_SUB_RUNNING, true, true},
+    {PlayMovieCam::STATE_SUB_WAIT_FLUSH_AFT_DISP, true, true},
+};
+
 template <class CamType>
 class PlayStartBase : public testing::Test {
 protected:
@@ -319,6 +336,35 @@ protected:
             }
         }
     }
+    // In every sub-state of a position change's restart (`playing` brings the movie to play
+    // with the change's parameters set) a stop is held or served at once; either way it ends
+    // the position change, answered as cancelled, and is answered once the filters have
+    // stopped. A held speed change goes with it, and so does one that a cancel has dropped.
+    template <class Playing>
+    void StopInEachRestartSubState(Playing playing, UInt32 next, bool StopInRestartRow::*serves) {
+        for (const StopInRestartRow& row : kStopInRestartRows) {
+            SCOPED_TRACE(row.sub);
+            ASSERT_NO_FATAL_FAILURE(playing());
+            Post(PlayMovieCam::CMD_ChangePbPosition);
+            RestartTo(row.sub, next);
+            ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+            ASSERT_EQ(cam.GetStateSub(), row.sub);
+            cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+            Post(PlayMovieCam::CMD_CancelChangePbSpeed);
+            EXPECT_EQ(LastAnswer(5), 0x1C000004u) << "the held speed change its cancel dropped";
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+            delivered.clear();
+            Post(PlayMovieCam::CMD_PbStop);
+            EXPECT_EQ(cam.GetState(), row.*serves ? PlayMovieCam::STATE_STOP : PlayMovieCam::STATE_RESTART);
+            DrainTo(next);
+            EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+            EXPECT_EQ(LastAnswer(15), 0x1C000004u);
+            EXPECT_EQ(LastAnswer(5), 0x1C000004u);
+            EXPECT_EQ(LastAnswer(4), 0u);
+            delivered.clear();
+        }
+    }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
             if (it->id == id) return it->result;
@@ -383,23 +429,6 @@ protected:
         Cb(1, 0x1006);
         Cb(3, 4);
     }
-};
-
-// Where a stop meets a restart: held until the stream runs again, or served at once.
-struct StopInRestartRow {
-    UInt32 sub;
-    bool camcorderServes, stillCameraServes;
-};
-constexpr StopInRestartRow kStopInRestartRows[] = {
-    {PlayMovieCam::STATE_SUB_WAIT_STOP, false, false},
-    {PlayMovieCam::STATE_SUB_WAIT_FLUSH, false, false},
-    {PlayMovieCam::STATE_SUB_WAIT_CLEAR, false, false},
-    {PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL, false, false},
-    {PlayMovieCam::STATE_SUB_WAIT_DEC_READY, true, false},
-    {PlayMovieCam::STATE_SUB_WAIT_EV_ERROR, true, true},
-    {PlayMovieCam::STATE_SUB_WAIT_DEC_RUN, false, false},
-    {PlayMovieCam::STATE_SUB_RUNNING, true, true},
-    {PlayMovieCam::STATE_SUB_WAIT_FLUSH_AFT_DISP, true, true},
 };
 
 }  // namespace play_movie_start_test
@@ -1863,59 +1892,22 @@ TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesAfterTheFlushAnswersTheChan
     }
 }
 
-// In every sub-state of a position change's restart a stop is held or served at once; either
-// way it ends the position change, answered as cancelled, and is answered once the filters have
-// stopped. A held speed change goes with it, and so does one that a cancel has dropped.
 TEST_F(PlayMovieStart, AStopInEachSubStateOfARestartIsHeldOrServedAndEndsThePositionChange) {
-    for (const StopInRestartRow& row : kStopInRestartRows) {
-        SCOPED_TRACE(row.sub);
-        ASSERT_NO_FATAL_FAILURE(ToPlaying());
-        cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
-        Post(PlayMovieCam::CMD_ChangePbPosition);
-        RestartTo(row.sub, 0);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
-        ASSERT_EQ(cam.GetStateSub(), row.sub);
-        cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
-        Post(PlayMovieCam::CMD_ChangePbSpeed);
-        Post(PlayMovieCam::CMD_CancelChangePbSpeed);
-        EXPECT_EQ(LastAnswer(5), 0x1C000004u) << "the held speed change its cancel dropped";
-        Post(PlayMovieCam::CMD_ChangePbSpeed);
-        delivered.clear();
-        Post(PlayMovieCam::CMD_PbStop);
-        EXPECT_EQ(cam.GetState(), row.camcorderServes ? PlayMovieCam::STATE_STOP : PlayMovieCam::STATE_RESTART);
-        DrainTo(0);
-        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
-        EXPECT_EQ(LastAnswer(15), 0x1C000004u);
-        EXPECT_EQ(LastAnswer(5), 0x1C000004u);
-        EXPECT_EQ(LastAnswer(4), 0u);
-        delivered.clear();
-    }
+    StopInEachRestartSubState(
+        [&] {
+            ToPlaying();
+            cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+        },
+        0, &StopInRestartRow::camcorderServes);
 }
 
 TEST_F(PlayMovieDscStart, AStopInEachSubStateOfARestartIsHeldOrServedAndEndsThePositionChange) {
-    for (const StopInRestartRow& row : kStopInRestartRows) {
-        SCOPED_TRACE(row.sub);
-        ASSERT_NO_FATAL_FAILURE(DscToPlaying());
-        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-        Post(PlayMovieCam::CMD_ChangePbPosition);
-        RestartTo(row.sub, PlayMovieDsc::kNextRun);
-        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
-        ASSERT_EQ(cam.GetStateSub(), row.sub);
-        cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
-        Post(PlayMovieCam::CMD_ChangePbSpeed);
-        Post(PlayMovieCam::CMD_CancelChangePbSpeed);
-        EXPECT_EQ(LastAnswer(5), 0x1C000004u) << "the held speed change its cancel dropped";
-        Post(PlayMovieCam::CMD_ChangePbSpeed);
-        delivered.clear();
-        Post(PlayMovieCam::CMD_PbStop);
-        EXPECT_EQ(cam.GetState(), row.stillCameraServes ? PlayMovieCam::STATE_STOP : PlayMovieCam::STATE_RESTART);
-        DrainTo(PlayMovieDsc::kNextRun);
-        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
-        EXPECT_EQ(LastAnswer(15), 0x1C000004u);
-        EXPECT_EQ(LastAnswer(5), 0x1C000004u);
-        EXPECT_EQ(LastAnswer(4), 0u);
-        delivered.clear();
-    }
+    StopInEachRestartSubState(
+        [&] {
+            DscToPlaying();
+            cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+        },
+        PlayMovieDsc::kNextRun, &StopInRestartRow::stillCameraServes);
 }
 
 // A start's cancel in its restart stops the start at once where the stream runs or waits for the
