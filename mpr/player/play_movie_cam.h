@@ -209,11 +209,12 @@ protected:
     // ---- the state tables ------------------------------------------------------------------
     // A state's table (a sub-state's where the state has them): what each event it takes does,
     // the first row of the event running. An event without a row gets the machine's defaults,
-    // in order: the rows the state shares with its neighbours (`shared`), the play-etc
-    // manager's side events where the state takes them, and last the refusal (IllegalSequence)
-    // with `refused` as the result. A row without a handler refuses an event the shared rows
-    // would take, so that a table lists only where it differs. Every event the state takes
-    // (its rows', the shared rows' and the side events) ends with `taken` where it has one.
+    // in order: the commands the sub-states of a state share (`commands`), the rows the state
+    // shares with its neighbours (`shared`), the play-etc manager's side events where the
+    // state takes them, and last the refusal (IllegalSequence) with `refused` as the result. A
+    // row without a handler refuses an event the commands or the shared rows would take, so
+    // that a table lists only where it differs. Every event the state takes (its rows', the commands', the shared
+    // rows' and the side events) ends with `taken` where it has one.
     using EventHandler = UInt32 (PlayMovieCam::*)();
     struct EventRow {
         UInt32 event;
@@ -225,6 +226,7 @@ protected:
         bool sideEvents;
         UInt32 refused;
         void (PlayMovieCam::*taken)() = nullptr;
+        std::span<const EventRow> commands = {};
     };
     UInt32 RunStateTable(const StateTable& table);
     // The event's row, or for an event without one `otherwise` (a variant's table over the
@@ -430,7 +432,19 @@ protected:
     // decoder stop answered (logged, that filter's done flag set whatever the result); with all
     // three in, the play-etc flush and the state's WAIT_FLUSH.
     void TakePauseOrStopAnswer(UInt32 state, const char* changeName);
-    bool ProcInRestartCommand(UInt32* result);
+    // What RESTART's sub-states do with the commands where their rows do not say otherwise,
+    // and a sub-state's table with them (the refusal's result IllegalState).
+    static const EventRow kRestartCommandRows[5];
+    UInt32 RunRestartTable(std::span<const EventRow> rows, std::span<const EventRow> shared, bool sideEvents);
+    UInt32 HoldPbStopInRestart();
+    UInt32 ServePbStopInRestart();  // the filters stopped at once, for STOP
+    UInt32 HoldChangePbSpeedInRestart();
+    UInt32 HoldChangePbPositionInRestart();
+    UInt32 CancelHeldChangePbSpeedInRestart();
+    UInt32 CancelHeldChangePbPositionInRestart();
+    UInt32 DropHeldChangeInRestart(const char* received, bool* held, UInt32 callbackId);
+    UInt32 CancelStartInRestart();
+    UInt32 ProcInRestartUnknownSubState();
     UInt32 ProcInRestartCbMovieReaderClear();
     // The events of RESTART's sub-states.
     UInt32 ProcInRestartCbMovieReaderPause();

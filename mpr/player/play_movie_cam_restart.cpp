@@ -83,52 +83,75 @@ void PlayMovieCam::StopInRestart() {
     changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
 }
 
-// The commands of every sub-state; false when the event is not one of them.
-bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
-    const bool acting = m_stateSub == STATE_SUB_RUNNING || m_stateSub == STATE_SUB_WAIT_FLUSH_AFT_DISP ||
-                        m_stateSub == STATE_SUB_WAIT_EV_ERROR || m_stateSub == STATE_SUB_WAIT_DEC_READY;
-    *result = 0;
-    switch (m_eventId) {
-    case CMD_PbStop:
-        if (acting) {
-            pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
-            StopInRestart();
-        } else {
-            pml::Dbg("PbStop Cmd Received!!\r\n");
-            mb_heldPbStop = true;
-        }
-        return true;
-    case CMD_ChangePbSpeed:
-        pml::Dbg("ChangePbSpeed Cmd Received!!\r\n");
-        mb_heldChangePbSpeed = true;
-        return true;
-    case CMD_ChangePbPosition:
-        pml::Dbg("ChangePbPosition Cmd Received!!\r\n");
-        mb_heldChangePbPosition = true;
-        return true;
-    case CMD_CancelChangePbSpeed:
-        pml::Dbg("CancelChangePbSpeed Cmd Received!!\r\n");
-        if (mb_heldChangePbSpeed) {
-            mb_heldChangePbSpeed = false;
-            ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
-        }
-        return true;
-    case CMD_CancelChangePbPosition:
-        pml::Dbg("CancelChangePbPosition Cmd Received!!\r\n");
-        if (mb_heldChangePbPosition) {
-            mb_heldChangePbPosition = false;
-            ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
-        }
-        return true;
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        if (!acting || m_stateSub == STATE_SUB_WAIT_FLUSH_AFT_DISP) return false;
-        pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
-        CancelInRestart();
-        return true;
-    default:
-        return false;
+// What every sub-state does with the commands: a stop, a speed change and a position change
+// are held, and a held change is dropped by its cancel and answered. The sub-states that serve
+// a stop at once (RUNNING, WAIT_FLUSH_AFT_DISP, WAIT_EV_ERROR, WAIT_DEC_READY) and take a
+// start's cancel (the same but WAIT_FLUSH_AFT_DISP) list those rows themselves.
+const PlayMovieCam::EventRow PlayMovieCam::kRestartCommandRows[5] = {
+    {CMD_PbStop, &PlayMovieCam::HoldPbStopInRestart},
+    {CMD_ChangePbSpeed, &PlayMovieCam::HoldChangePbSpeedInRestart},
+    {CMD_ChangePbPosition, &PlayMovieCam::HoldChangePbPositionInRestart},
+    {CMD_CancelChangePbSpeed, &PlayMovieCam::CancelHeldChangePbSpeedInRestart},
+    {CMD_CancelChangePbPosition, &PlayMovieCam::CancelHeldChangePbPositionInRestart},
+};
+
+UInt32 PlayMovieCam::RunRestartTable(std::span<const EventRow> rows, std::span<const EventRow> shared,
+                                     bool sideEvents) {
+    return RunStateTable({rows, shared, sideEvents, PlayErr::kIllegalState, nullptr, kRestartCommandRows});
+}
+
+UInt32 PlayMovieCam::HoldPbStopInRestart() {
+    pml::Dbg("PbStop Cmd Received!!\r\n");
+    mb_heldPbStop = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::ServePbStopInRestart() {
+    pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
+    StopInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldChangePbSpeedInRestart() {
+    pml::Dbg("ChangePbSpeed Cmd Received!!\r\n");
+    mb_heldChangePbSpeed = true;
+    return 0;
+}
+
+UInt32 PlayMovieCam::HoldChangePbPositionInRestart() {
+    pml::Dbg("ChangePbPosition Cmd Received!!\r\n");
+    mb_heldChangePbPosition = true;
+    return 0;
+}
+
+// A held change dropped by its cancel is answered as cancelled through its callback.
+UInt32 PlayMovieCam::DropHeldChangeInRestart(const char* received, bool* held, UInt32 callbackId) {
+    pml::Dbg(received);
+    if (*held) {
+        *held = false;
+        ReserveCallback(callbackId, PlayErr::kCancelled, PlayErr::kCancelled);
     }
+    return 0;
+}
+
+UInt32 PlayMovieCam::CancelHeldChangePbSpeedInRestart() {
+    return DropHeldChangeInRestart("CancelChangePbSpeed Cmd Received!!\r\n", &mb_heldChangePbSpeed, CBID_ChangePbSpeed);
+}
+
+UInt32 PlayMovieCam::CancelHeldChangePbPositionInRestart() {
+    return DropHeldChangeInRestart("CancelChangePbPosition Cmd Received!!\r\n", &mb_heldChangePbPosition,
+                                   CBID_ChangePbPosition);
+}
+
+UInt32 PlayMovieCam::CancelStartInRestart() {
+    pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+    CancelInRestart();
+    return 0;
+}
+
+UInt32 PlayMovieCam::ProcInRestartUnknownSubState() {
+    PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
+    return 0;
 }
 
 void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
@@ -156,8 +179,6 @@ void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
 }
 
 UInt32 PlayMovieCam::ProcInRestart() {
-    UInt32 result = 0;
-    if (ProcInRestartCommand(&result)) return result;
     static constexpr EventRow kWaitStopRows[] = {
         {CB_MovieReaderPause, &PlayMovieCam::ProcInRestartCbMovieReaderPause},
         {CB_DemuxStop, &PlayMovieCam::ProcInRestartCbStop},
@@ -168,9 +189,15 @@ UInt32 PlayMovieCam::ProcInRestart() {
     static constexpr EventRow kWaitRunRows[] = {{IND_DecoderError, &PlayMovieCam::TakeDecoderErrorInRestart}};
     static constexpr EventRow kWaitDecReadyRows[] = {
         {IND_DecoderRunReady, &PlayMovieCam::ProcInRestartIndDecoderRunReady},
+        {CMD_PbStop, &PlayMovieCam::ServePbStopInRestart},
+        {CMD_CancelPbStart, &PlayMovieCam::CancelStartInRestart},
+        {CMD_CancelResumePbStart, &PlayMovieCam::CancelStartInRestart},
     };
     static constexpr EventRow kWaitEvErrorRows[] = {
         {IND_MovieReaderError, &PlayMovieCam::ProcInRestartWaitEvErrorReadError},
+        {CMD_PbStop, &PlayMovieCam::ServePbStopInRestart},
+        {CMD_CancelPbStart, &PlayMovieCam::CancelStartInRestart},
+        {CMD_CancelResumePbStart, &PlayMovieCam::CancelStartInRestart},
     };
     static constexpr EventRow kWaitDecRunRows[] = {
         {CB_MovieDecoderRun, &PlayMovieCam::ProcInRestartCbMovieDecoderRun},
@@ -182,37 +209,41 @@ UInt32 PlayMovieCam::ProcInRestart() {
         {IND_DecoderError, &PlayMovieCam::ActOnDecoderErrorInRestart},
         {IND_DemuxError, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
         {IND_DemuxScramble, &PlayMovieCam::ActOnQuietDemuxReportInRestart},
+        {CMD_PbStop, &PlayMovieCam::ServePbStopInRestart},
+        {CMD_CancelPbStart, &PlayMovieCam::CancelStartInRestart},
+        {CMD_CancelResumePbStart, &PlayMovieCam::CancelStartInRestart},
     };
     static constexpr EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, &PlayMovieCam::ProcInRestartCbEtcFlush},
         {IND_DecoderStreamEnd, &PlayMovieCam::ProcInRestartEvDecoderStreamEnd},
+        {CMD_PbStop, &PlayMovieCam::ServePbStopInRestart},
     };
-    // Read end and read errors in every sub-state but WAIT_STOP and WAIT_CLEAR, then the side
-    // events.
+    // The commands as kRestartCommandRows takes them where a sub-state's rows do not; read end
+    // and read errors in every sub-state but WAIT_STOP and WAIT_CLEAR, then the side events.
+    UInt32 result = 0;
     switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
-        return RunStateTable({kWaitStopRows, {}, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitStopRows, {}, true);
     case STATE_SUB_WAIT_FLUSH:
         if (ProcStreamChangeFlush(RestartChange(), &result)) return result;
-        return RunStateTable({{}, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable({}, kStreamReportRows, true);
     case STATE_SUB_WAIT_CLEAR:
-        return RunStateTable({kWaitClearRows, {}, false, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitClearRows, {}, false);
     case STATE_SUB_WAIT_RUN_PAUSEREL:
         if (ProcStreamChangeRun(RestartChange())) return 0;
-        return RunStateTable({kWaitRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitRunRows, kReportsTakenAtOnceRows, true);
     case STATE_SUB_WAIT_DEC_READY:
-        return RunStateTable({kWaitDecReadyRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitDecReadyRows, kRestartDecoderWaitRows, true);
     case STATE_SUB_WAIT_EV_ERROR:
-        return RunStateTable({kWaitEvErrorRows, kRestartDecoderWaitRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitEvErrorRows, kRestartDecoderWaitRows, true);
     case STATE_SUB_WAIT_DEC_RUN:
-        return RunStateTable({kWaitDecRunRows, kReportsTakenAtOnceRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitDecRunRows, kReportsTakenAtOnceRows, true);
     case STATE_SUB_RUNNING:
-        return RunStateTable({kRunningRows, kStreamReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kRunningRows, kStreamReportRows, true);
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        return RunStateTable({kFlushAfterDisplayRows, kReportsTakenLaterRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kFlushAfterDisplayRows, kReportsTakenLaterRows, true);
     default:
-        PrintUnknownSubState("EVENT : ****** Main State: STATE_RESTART               ******\r\n", false);
-        return 0;
+        return RunRowsOr(kRestartCommandRows, &PlayMovieCam::ProcInRestartUnknownSubState);
     }
 }
 

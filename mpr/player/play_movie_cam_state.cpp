@@ -371,7 +371,7 @@ void PlayMovieCam::TraceAnswer(UInt32 callbackId, UInt32 result) {
 // ---- the state tables --------------------------------------------------------------------------
 
 UInt32 PlayMovieCam::RunStateTable(const StateTable& table) {
-    for (std::span<const EventRow> rows : {table.rows, table.shared}) {
+    for (std::span<const EventRow> rows : {table.rows, table.commands, table.shared}) {
         for (const EventRow& row : rows) {
             if (row.event != m_eventId) continue;
             if (row.run == nullptr) {

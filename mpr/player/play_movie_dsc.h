@@ -87,6 +87,10 @@ protected:
     UInt32 ActOnDscDemuxReportInRestart();
     UInt32 ProcInRestartDscReadError();
     UInt32 ProcInRestartDscRunReady();
+    UInt32 ServeDscPbStopInRestart();
+    UInt32 CancelDscRestartRunning();
+    UInt32 CancelDscRestartAtError();
+    UInt32 ReserveDscCancelInRestart();
     // The decoder's ENTER answered with `code` (the completion's, or the refusal of the
     // command, after which no answer need come).
     UInt32 AnswerDecoderEnterInRestart(UInt32 code);
@@ -137,6 +141,8 @@ private:
     void RestartOrStopInChangePbSpeed(UInt32 retry, UInt32 code, bool stopDecoder);
     void RestartOrStopInRestart(UInt32 retry, UInt32 code, bool stopDecoder);
     void CheckPauseReleaseDoneInRestartForDsc();
+    // A stop served in RESTART: the commands it ends answered, ExecPbStop, STOP/WAIT_STOP.
+    void StopDscRestart();
     UInt32 ProcInRestartCbMovieDecoderRunForDsc();
     UInt32 ProcInRestartCbEtcFlushForDsc();
     void LogDecoderError();

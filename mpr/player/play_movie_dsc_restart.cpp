@@ -290,46 +290,6 @@ UInt32 PlayMovieDsc::CheckErrInfoAndExecRestartInChangePbSpeedForDsc() {
 // ---- RESTART ----------------------------------------------------------------------------------
 
 UInt32 PlayMovieDsc::ProcInRestart() {
-    const UInt32 sub = m_stateSub;
-    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
-    switch (m_eventId) {
-    case CMD_PbStop:
-        if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
-            CancelCommandsForStop();
-            ExecPbStop();
-            changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-        } else {
-            pml::Dbg("PbStop Cmd Received!!\r\n");
-            mb_heldPbStop = true;
-        }
-        return 0;
-    case CMD_ChangePbSpeed:
-    case CMD_ChangePbPosition:
-    case CMD_CancelChangePbSpeed:
-    case CMD_CancelChangePbPosition: {
-        UInt32 result = 0;
-        ProcInRestartCommand(&result);
-        return result;
-    }
-    case CMD_CancelPbStart:
-    case CMD_CancelResumePbStart:
-        if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_EV_ERROR) {
-            pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
-            if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, sub == STATE_SUB_RUNNING);
-            return 0;
-        }
-        if (sub == STATE_SUB_WAIT_DEC_READY) {
-            pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
-            return 0;
-        }
-        if (ProcSideEvent()) return 0;
-        IllegalSequence(m_eventId);
-        return PlayErr::kIllegalState;
-    default:
-        break;
-    }
-
     static const EventRow kWaitFlushRows[] = {{CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartDscFlushed)}};
     static const EventRow kWaitClearRows[] = {{CB_MovieReaderClear, Own(&PlayMovieDsc::ProcInRestartDscCleared)}};
     static const EventRow kWaitRunRows[] = {
@@ -343,43 +303,55 @@ UInt32 PlayMovieDsc::ProcInRestart() {
         {IND_DecoderError, Own(&PlayMovieDsc::ActOnDscDecoderErrorInRestart)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
+        {CMD_PbStop, Own(&PlayMovieDsc::ServeDscPbStopInRestart)},
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::CancelDscRestartRunning)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::CancelDscRestartRunning)},
     };
     static const EventRow kFlushAfterDisplayRows[] = {
         {CB_EtcFlush, Own(&PlayMovieDsc::ProcInRestartCbEtcFlushForDsc)},
         {IND_DecoderStreamEnd, Own(&PlayMovieDsc::ProcInCamcorderRestart)},
         {IND_DemuxError, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::TakeDscDemuxReportLater)},
+        {CMD_PbStop, Own(&PlayMovieDsc::ServeDscPbStopInRestart)},
     };
     static const EventRow kWaitEvErrorRows[] = {
         {IND_MovieReaderError, Own(&PlayMovieDsc::ProcInRestartDscReadError)},
         {IND_DemuxError, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DemuxScramble, Own(&PlayMovieDsc::ActOnDscDemuxReportInRestart)},
         {IND_DecoderError, nullptr},
+        {CMD_PbStop, Own(&PlayMovieDsc::ServeDscPbStopInRestart)},
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::CancelDscRestartAtError)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::CancelDscRestartAtError)},
     };
     static const EventRow kWaitDecRunRows[] = {{CB_MovieDecoderRun, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc)}};
     static const EventRow kWaitDecReadyRows[] = {
         {CB_MovieDecoderEnter, Own(&PlayMovieDsc::ProcInRestartCbMovieDecoderEnter)},
         {IND_DecoderRunReady, Own(&PlayMovieDsc::ProcInRestartDscRunReady)},
+        {CMD_CancelPbStart, Own(&PlayMovieDsc::ReserveDscCancelInRestart)},
+        {CMD_CancelResumePbStart, Own(&PlayMovieDsc::ReserveDscCancelInRestart)},
     };
-    switch (sub) {
+    // The commands as the camcorder's restart takes them (kRestartCommandRows) but a stop served
+    // at once only in RUNNING, WAIT_FLUSH_AFT_DISP and WAIT_EV_ERROR (WAIT_STOP is the
+    // camcorder's altogether) and a start's cancel where these rows take it.
+    switch (m_stateSub) {
     case STATE_SUB_WAIT_STOP:
         return PlayMovieCam::ProcInRestart();
     case STATE_SUB_WAIT_FLUSH:
-        return RunStateTable({kWaitFlushRows, {}, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitFlushRows, {}, true);
     case STATE_SUB_WAIT_CLEAR:
-        return RunStateTable({kWaitClearRows, {}, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitClearRows, {}, true);
     case STATE_SUB_WAIT_RUN_PAUSEREL:
-        return RunStateTable({kWaitRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitRunRows, kDscRestartReportRows, true);
     case STATE_SUB_RUNNING:
-        return RunStateTable({kRunningRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kRunningRows, kDscRestartReportRows, true);
     case STATE_SUB_WAIT_FLUSH_AFT_DISP:
-        return RunStateTable({kFlushAfterDisplayRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kFlushAfterDisplayRows, kDscRestartReportRows, true);
     case STATE_SUB_WAIT_EV_ERROR:
-        return RunStateTable({kWaitEvErrorRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitEvErrorRows, kDscRestartReportRows, true);
     case STATE_SUB_WAIT_DEC_RUN:
-        return RunStateTable({kWaitDecRunRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitDecRunRows, kDscRestartReportRows, true);
     case STATE_SUB_WAIT_DEC_READY:
-        return RunStateTable({kWaitDecReadyRows, kDscRestartReportRows, true, PlayErr::kIllegalState});
+        return RunRestartTable(kWaitDecReadyRows, kDscRestartReportRows, true);
     default:
         return PlayMovieCam::ProcInRestart();  // the unknown sub-state's banner
     }
@@ -397,6 +369,41 @@ const PlayMovieCam::EventRow PlayMovieDsc::kDscRestartReportRows[5] = {
 };
 
 UInt32 PlayMovieDsc::ProcInCamcorderRestart() { return PlayMovieCam::ProcInRestart(); }
+
+// The decoder is stopped only where it is entered (ExecPbStop); the commands the stop ends
+// are answered as cancelled.
+void PlayMovieDsc::StopDscRestart() {
+    CancelCommandsForStop();
+    ExecPbStop();
+    changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+}
+
+UInt32 PlayMovieDsc::ServeDscPbStopInRestart() {
+    pml::Dbg("PbStop Cmd Received & Process Start!!\r\n");
+    StopDscRestart();
+    return 0;
+}
+
+UInt32 PlayMovieDsc::CancelDscRestartRunning() {
+    pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, true);
+    return 0;
+}
+
+// The decoder did not run: it is not stopped.
+UInt32 PlayMovieDsc::CancelDscRestartAtError() {
+    pml::Dbg("Cancel PbStart/ResumePbStart Received & Process Start!!\r\n");
+    const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
+    if (starting) ExecInternalStopInRestart(PlayErr::kCancelled, false);
+    return 0;
+}
+
+// The cancel is served by the run-ready or the ENTER completion that follows.
+UInt32 PlayMovieDsc::ReserveDscCancelInRestart() {
+    pml::Dbg("PbStart/ResumePbStart Cancel Reserved\r\n");
+    return 0;
+}
 
 UInt32 PlayMovieDsc::ProcInRestartDscFlushed() {
     pml::Dbg("check OK ( FLUSH from Movie Play Etc )\r\n");
@@ -490,9 +497,7 @@ UInt32 PlayMovieDsc::ProcInRestartDscRunReady() {
     if (mb_heldPbStop) {
         pml::Dbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
-        CancelCommandsForStop();
-        ExecPbStop();
-        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        StopDscRestart();
         return 0;
     }
     if (CheckErrInfoAndExecRestartInRestart(false) != 0) return 0;
@@ -513,9 +518,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
         pml::Dbg("Callback Run ( from All Filter )\r\n");
         pml::Dbg("PbStop Process Start!!\r\n");
         mb_heldPbStop = false;
-        CancelCommandsForStop();
-        ExecPbStop();
-        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        StopDscRestart();
         return;
     }
     const UInt32 p = m_pauseReleaseError;
@@ -602,9 +605,7 @@ UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
     } else if (mb_heldPbStop) {
         pml::Dbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
-        CancelCommandsForStop();
-        ExecPbStop();
-        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        StopDscRestart();
     } else if (e != 0) {
         pml::Ng("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
@@ -631,9 +632,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
     if (mb_heldPbStop) {
         pml::Dbg("Callback Run ( from All Filter )\r\n");
         mb_heldPbStop = false;
-        CancelCommandsForStop();
-        ExecPbStop();
-        changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        StopDscRestart();
         return 0;
     }
     if (m_errCode != 0) {

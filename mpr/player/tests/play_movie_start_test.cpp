@@ -113,6 +113,23 @@ public:
     void SetRetryCount(UInt32 n) { m_readRetryCount = n; }
 };
 
+// Where a stop meets a restart: held until the stream runs again, or served at once.
+struct StopInRestartRow {
+    UInt32 sub;
+    bool camcorderServes, stillCameraServes;
+};
+constexpr StopInRestartRow kStopInRestartRows[] = {
+    {PlayMovieCam::STATE_SUB_WAIT_STOP, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_FLUSH, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_CLEAR, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL, false, false},
+    {PlayMovieCam::STATE_SUB_WAIT_DEC_READY, true, false},
+    {PlayMovieCam::STATE_SUB_WAIT_EV_ERROR, true, true},
+    {PlayMovieCam::STATE_SUB_WAIT_DEC_RUN, false, false},
+    {PlayMovieCam::STATE_SUB_RUNNING, true, true},
+    {PlayMovieCam::STATE_SUB_WAIT_FLUSH_AFT_DISP, true, true},
+};
+
 template <class CamType>
 class PlayStartBase : public testing::Test {
 protected:
@@ -271,6 +288,82 @@ protected:
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         delivered.clear();
         sent.clear();
+    }
+    // The decoder's run-ready; `next` is the still camera's next command (0: the camcorder's,
+    // which names none).
+    void RunReady(UInt32 err, UInt32 next) {
+        if (next == 0) {
+            Cb(4, 19, err);
+        } else {
+            Event(4, 19, {err, next});
+        }
+    }
+    // A restart from its WAIT_STOP event by event up to the sub-state asked for; WAIT_EV_ERROR
+    // by a failed run-ready.
+    void RestartTo(UInt32 sub, UInt32 next) {
+        if (sub == PlayMovieCam::STATE_SUB_WAIT_STOP) return;
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        if (sub == PlayMovieCam::STATE_SUB_WAIT_FLUSH) return;
+        Cb(8, 6);
+        if (sub == PlayMovieCam::STATE_SUB_WAIT_CLEAR) return;
+        Cb(1, 0x1007);
+        if (sub == PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL) return;
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        if (sub == PlayMovieCam::STATE_SUB_WAIT_DEC_READY) return;
+        const bool fail = sub == PlayMovieCam::STATE_SUB_WAIT_EV_ERROR;
+        RunReady(fail ? DecoderErr::ER_MOVIE_DECODE_FAILED : 0, next);
+        if (fail || sub == PlayMovieCam::STATE_SUB_WAIT_DEC_RUN) return;
+        Cb(4, 4);
+        if (sub == PlayMovieCam::STATE_SUB_RUNNING) return;
+        Cb(4, 14);
+    }
+    // Every completion a restart or a stop waits for, over and over, until the machine is in
+    // `state` (the ones a sub-state does not wait for are refused and change nothing).
+    void DrainTo(UInt32 next, UInt32 state = PlayMovieCam::STATE_IDLE) {
+        const std::pair<UInt32, UInt32> answers[] = {{1, 0x1005}, {3, 5},      {4, 12}, {1, 0x1004}, {8, 6},
+                                                     {1, 0x1007}, {1, 0x1006}, {3, 4},  {4, 19},     {4, 4}};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (const auto& [source, code] : answers) {
+                if (cam.GetState() == state) return;
+                if (source == 4 && code == 19) {
+                    RunReady(0, next);
+                } else {
+                    Cb(source, code);
+                }
+            }
+        }
+    }
+    // In every sub-state of a position change's restart (`playing` brings the movie to play
+    // with the change's parameters set) a stop is held or served at once; either way it ends
+    // the position change, answered as cancelled, and is answered once the filters have
+    // stopped. A held speed change goes with it, and so does one that a cancel has dropped.
+    template <class Playing>
+    void StopInEachRestartSubState(Playing playing, UInt32 next, bool StopInRestartRow::*serves) {
+        for (const StopInRestartRow& row : kStopInRestartRows) {
+            SCOPED_TRACE(row.sub);
+            ASSERT_NO_FATAL_FAILURE(playing());
+            Post(PlayMovieCam::CMD_ChangePbPosition);
+            RestartTo(row.sub, next);
+            ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+            ASSERT_EQ(cam.GetStateSub(), row.sub);
+            cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+            Post(PlayMovieCam::CMD_CancelChangePbSpeed);
+            EXPECT_EQ(LastAnswer(5), 0x1C000004u) << "the held speed change its cancel dropped";
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+            delivered.clear();
+            Post(PlayMovieCam::CMD_PbStop);
+            EXPECT_EQ(cam.GetState(), row.*serves ? PlayMovieCam::STATE_STOP : PlayMovieCam::STATE_RESTART);
+            DrainTo(next);
+            EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+            EXPECT_EQ(LastAnswer(15), 0x1C000004u);
+            EXPECT_EQ(LastAnswer(5), 0x1C000004u);
+            EXPECT_EQ(LastAnswer(4), 0u);
+            delivered.clear();
+        }
     }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
@@ -1796,5 +1889,70 @@ TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesAfterTheFlushAnswersTheChan
         Post(PlayMovieCam::CMD_PbStop);
         StopsToIdle();
         EXPECT_EQ(LastAnswer(4), 0u);
+    }
+}
+
+TEST_F(PlayMovieStart, AStopInEachSubStateOfARestartIsHeldOrServedAndEndsThePositionChange) {
+    StopInEachRestartSubState(
+        [&] {
+            ToPlaying();
+            cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+        },
+        0, &StopInRestartRow::camcorderServes);
+}
+
+TEST_F(PlayMovieDscStart, AStopInEachSubStateOfARestartIsHeldOrServedAndEndsThePositionChange) {
+    StopInEachRestartSubState(
+        [&] {
+            DscToPlaying();
+            cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+        },
+        PlayMovieDsc::kNextRun, &StopInRestartRow::stillCameraServes);
+}
+
+// A start's cancel in its restart stops the start at once where the stream runs or waits for the
+// decoder; elsewhere it is refused and the pending cancel ends the start at the next step that
+// looks for it, but for the display's flush, after which the start is answered and plays.
+TEST_F(PlayMovieStart, AStartsCancelInEachSubStateOfItsRestartStopsItAtOnceOrAtTheNextStep) {
+    const struct {
+        UInt32 sub;
+        bool atOnce;
+        UInt32 startAnswer;
+    } rows[] = {
+        {PlayMovieCam::STATE_SUB_WAIT_STOP, false, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_FLUSH, false, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_CLEAR, false, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_RUN_PAUSEREL, false, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_DEC_READY, true, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_EV_ERROR, true, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_DEC_RUN, false, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_RUNNING, true, 0x1C000004},
+        {PlayMovieCam::STATE_SUB_WAIT_FLUSH_AFT_DISP, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sub);
+        Start(PlayMovieCam::FWD, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 16, DecoderErr::ER_MOVIE_DECODE_FAILED);  // the start's stream read again
+        RestartTo(row.sub, 0);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+        ASSERT_EQ(cam.GetStateSub(), row.sub);
+        delivered.clear();
+        cam.SetCancelFlag(true);
+        Post(PlayMovieCam::CMD_CancelPbStart);
+        EXPECT_EQ(cam.GetState(), row.atOnce ? PlayMovieCam::STATE_START : PlayMovieCam::STATE_RESTART);
+        const UInt32 end = row.startAnswer == 0 ? PlayMovieCam::STATE_PLAY_RUNNING : PlayMovieCam::STATE_IDLE;
+        DrainTo(0, end);
+        EXPECT_EQ(cam.GetState(), end);
+        EXPECT_EQ(LastAnswer(2), row.startAnswer);
+        cam.ClearCancelFlag();
+        if (end != PlayMovieCam::STATE_IDLE) {
+            Post(PlayMovieCam::CMD_PbStop);
+            StopsToIdle();
+        }
+        delivered.clear();
+        sent.clear();
     }
 }
