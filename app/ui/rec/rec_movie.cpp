@@ -279,7 +279,18 @@ int32_t stop_left(const EvthContext* ctx) {
 }
 int32_t stop_app_fin(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7503); }
 int32_t wait_entered(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7503); }
-int32_t wait_left(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7502); }
+// The switch of a cancelled start ended. Where it reached the movie mode ({0, 1}: the camera
+// mode is movie shooting), the screen leaves it as a stop does (the mode dial back, the movie
+// flag of record 39 off) before it goes back to the still screen: the companion reports a
+// switch only when its mode changes, and the next start's flag would change nothing, so that
+// start would wait for its switch for good.
+int32_t wait_left(const EvthContext* ctx) {
+    if (word_at(ctx->event_data, 0) == 0 && word_at(ctx->event_data, 4) == 1) {
+        app_Rec_LeaveMovieMode();
+        REC_CAM_SendParam39(0);
+    }
+    return post(ctx, QVT_MOVIE_EVENT_7502);
+}
 int32_t wait_started(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_EVENT_7501); }
 int32_t wait_app_fin(const EvthContext*) {
     app_Rec_EnterMovieMode();
