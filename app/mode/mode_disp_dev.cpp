@@ -1,6 +1,7 @@
 // The display control block's output states: DEV (panel, viewfinder and HDMI by request),
 // FORCED_OUT (an output the service host forces) and DRAW_COL_BAR (the colour-bar test
 // picture); the HDMI and audio-output functions other modules call.
+#include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -66,11 +67,28 @@ int32_t cb_disp_yuv(void* d, uint32_t, ExtifCmdDesc*) {
     return disp_Post(DISP_EV_DISP_YUV_COMP, status, 0);
 }
 
+// The completion a request to the HDMI bridge still owes (DISP_EV_NONE: none): set as the
+// request goes, taken by its completion on the bridge's thread. A bridge stopped before it
+// answered (the shut-off stops it, and its start forgets what it held) never will.
+std::atomic<uint16_t> s_bridge_due{DISP_EV_NONE};
+
 int32_t cb_hdmi_mute(const uint8_t* status) {
+    s_bridge_due = DISP_EV_NONE;
     return disp_Post(DISP_EV_HDMI_MUTE_COMP, status != nullptr && *status != 0, 2);
 }
 int32_t cb_hdmi_signal(const uint8_t* status) {
+    s_bridge_due = DISP_EV_NONE;
     return disp_Post(DISP_EV_HDMI_SIGNAL_SET_COMP, status != nullptr && *status != 0, 2);
+}
+
+// Sends a bridge request of the device steps: its completion is owed until it comes, and not
+// owed when the bridge did not take the request (the step then fails at once).
+template <class Send>
+int32_t bridge_request(uint16_t completion, Send send) {
+    s_bridge_due = completion;
+    int32_t rc = send();
+    if (rc != 0) s_bridge_due = DISP_EV_NONE;
+    return rc;
 }
 
 // ---- commands with a completion kind -----------------------------------------------------------------------
@@ -130,7 +148,7 @@ int32_t send_idck(uint8_t kind) {
 
 int32_t hdmi_mute(uint32_t value) {
     HdmiBrgMuteReq r{value, cb_hdmi_mute};
-    return HDMI_BRG_ReqMute(&r);
+    return bridge_request(DISP_EV_HDMI_MUTE_COMP, [&r] { return HDMI_BRG_ReqMute(&r); });
 }
 
 // ---- DEV -------------------------------------------------------------------------------------------------------
@@ -307,7 +325,7 @@ void hdmi_signal_entry() {
     }
     signal.aspect = g_disp.dev.signal_aspect == 1 ? 2 : 1;
     HdmiBrgSignalReq r{&signal, cb_hdmi_signal};
-    send_or_fail(HDMI_BRG_SetSignal(&r));
+    send_or_fail(bridge_request(DISP_EV_HDMI_SIGNAL_SET_COMP, [&r] { return HDMI_BRG_SetSignal(&r); }));
 }
 int32_t hdmi_signal_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_HDMI_SIGNAL_SET_COMP);
@@ -620,6 +638,11 @@ const DispStepRow disp_ColorBarRows[3] = {
     {colbar_wait_entry, colbar_wait_handler, nullptr},
     {colbar_comp_entry, nullptr, nullptr},
 };
+
+void display_ctrl_HdmiBridgeStopped() {
+    const uint16_t due = s_bridge_due.exchange(DISP_EV_NONE);
+    if (due != DISP_EV_NONE) disp_Post(due, 1, 2);
+}
 
 bool display_ctrl_AudioLookup(uint8_t switched_kind, uint8_t device_bits, uint8_t* setting) {
     for (const AudioRow& row : kAudioTable) {

@@ -97,6 +97,9 @@ struct DispAudio {
 void display_ctrl_Reset();         // the task start's reset: NONE, records at their start values
 void display_ctrl_PartialReset();  // the resume's: records only
 void display_ctrl_TimersDropped();  // after SYS_TIMER_Init: the steady timer is gone
+// After the HDMI bridge's stop: a completion its request still owed the device steps comes as
+// failed (the stopped bridge never answers it), so that they go on instead of waiting for good.
+void display_ctrl_HdmiBridgeStopped();
 int32_t display_ctrl_Dispatch(const ModeMsg* message);
 void display_ctrl_GetState(uint16_t* main_state, uint16_t* sub_state);
 DispDevKind display_ctrl_GetDevKind();

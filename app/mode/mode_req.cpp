@@ -456,7 +456,10 @@ void mode_ctrl_HdmiStart() {
     HDMI_BRG_ReqWideTone(2);
 }
 
-void mode_ctrl_HdmiStop() { HDMI_BRG_Stop(); }
+void mode_ctrl_HdmiStop() {
+    HDMI_BRG_Stop();
+    display_ctrl_HdmiBridgeStopped();
+}
 void mode_ctrl_HdmiPremium(uint32_t value) { HDMI_BRG_ReqPremium(value); }
 
 void mode_ctrl_ReselectMic() {

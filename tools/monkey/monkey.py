@@ -143,6 +143,10 @@ class World:
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
         self.unanswered = False  # a movie recorded since the recovery's questions were last answered
+        # The cards a movie was recorded on whose questions were answered with the card out of
+        # the opening (or not yet): they are asked of that card alone, at its next mount, and
+        # the card put back asks them over the screen it finds.
+        self.movie_cards = set()
         # A movie's questions answered since the last wake: the card's next mount may ask them
         # again (the repair the answer ran could not write: the card took no writes for that
         # mount), so the person answers them at the wake as well. Set by a movie's answers,
@@ -228,13 +232,20 @@ class World:
             if w[1] == "MOVIE" and self.lv:
                 self.recording = not self.recording
                 self.unanswered = self.unanswered or self.recording
+                if self.recording and self.slot is not None:
+                    self.movie_cards.add(self.slot[1])
         elif w[0] == "release":
             self.held.discard(w[1])
             if answered:
                 self.again = self.unanswered and not self.rewoke
                 self.unanswered = self.rewoke = False
+                if self.slot is not None:
+                    self.movie_cards.discard(self.slot[1])
         elif w[:2] == ["insert", "card"]:
             self.slot = (w[2], w[3])
+            self.unanswered = self.unanswered or w[3] in self.movie_cards
+        elif w[0] == "card" and len(w) > 3 and w[2] == "new":
+            self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
             self.slot = None
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":

@@ -608,12 +608,17 @@ void APP_StartHdmiOut() {
 int32_t APP_IsHdmiScreenAllowed() {
     return s_hdmi_state == APP_HDMI_ACTIVE || s_hdmi_state == APP_HDMI_REDRAW ? 1 : 0;
 }
-// The power-off's reset: the layer goes back to idle as well as its state. An off that came
-// while the layer waited on an answer (the display device's, a redraw's) leaves that answer
-// to a switched-off camera, and the layer, still running at the next start, took the start's
-// cable report as a new report during the old change: it waited for the old answer for ever
-// and never ended its change, and every jack event after it stayed held.
-void evth_HdmiReset() { APP_StartHdmiOut(); }
+// The power-off's reset. An output change the layer had in hand ends with the application: its
+// requests died with the power-off, and its scene goes back to idle with the power-off's end
+// (20000). What the layer's end (1207) would have done is done here: the application change
+// the cable's report marked (bit 4) is cleared, or the event manager would hold the jacks'
+// reports for good, from the next start's HDMI report on (the USB cable's too), and the HDMI
+// mute flag goes off. A report held meanwhile is handed on, for the next start's boot.
+void evth_HdmiReset() {
+    s_hdmi_state = APP_HDMI_NORMAL;
+    EVNT_MGR_SetAppChangeStatus(4, 0);
+    MODE_CTRL_SetHdmiMuteFlag(0);
+}
 
 int32_t uud_DrawView(void*) {
     int32_t state = evth_GetNowState(APP_TYPE_UUD);

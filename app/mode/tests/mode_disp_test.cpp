@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/mode/tests/hdmi_bridge_double.h"
 #include "app/mode/tests/mode_run.h"
 #include "app/sys/sys_timer.h"
 #include "app/sys/tests/timer_number.h"
@@ -30,6 +31,10 @@ protected:
     void SetUp() override {
         ModeRun::SetUp();
         records().clear();
+    }
+    void TearDown() override {
+        hdmi_bridge_double::HoldUnmutes(false);
+        ModeRun::TearDown();
     }
     // The commands among `wanted` from the `from`th message sent, in the order they went out.
     std::vector<uint32_t> commands_among(const std::vector<uint32_t>& wanted, size_t from = 0) {
@@ -110,6 +115,33 @@ TEST_F(Display, TheHdmiOutputTurnsThePanelOffThenSetsClockVideoAndAudio) {
     // {event 4, signal type 7 (the bridge's format 12), now HDMI, result 0, LCD reverse 0}.
     EXPECT_EQ(records(), (std::vector<std::vector<uint8_t>>{{4, 7, DISP_DEV_HDMI, 0, 0}}));
     EXPECT_EQ(display_ctrl_GetAudio().now_audio_set, 3);
+}
+
+// The shut-off stops the HDMI bridge while the output's device steps wait for its unmute (the
+// TV's cable came during the pre-off): the stopped bridge never answers it. The steps take it
+// as failed and end, answering the request, and the next start's device request is served.
+// Before, the steps waited for good, and every later display request was answered busy.
+TEST_F(Display, TheBridgeStoppedUnderTheOutputsUnmuteLetsTheDeviceStepsEnd) {
+    boot_into(2);
+    hdmi_bridge_double::HoldUnmutes(true);
+    ModeDispDeviceReq hdmi{4, keep5, 0};
+    ASSERT_EQ(MODE_CTRL_ReqDispDevice(&hdmi), 0);
+    pump();
+    ASSERT_TRUE(hdmi_bridge_double::HoldsAnUnmute());
+    EXPECT_TRUE(records().empty()) << "the steps wait for the unmute";
+    ASSERT_EQ(ask(MODE_APP_PREOFF, 1), 0);
+    pump();
+    ASSERT_EQ(ask(MODE_APP_SHUTOFF), 0);
+    pump();
+    ASSERT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP)) << "turned off and woken";
+    EXPECT_FALSE(hdmi_bridge_double::HoldsAnUnmute()) << "the stop forgot it";
+    ASSERT_EQ(records().size(), 1u) << "the request is answered";
+    EXPECT_EQ(records()[0][0], 4);
+    hdmi_bridge_double::HoldUnmutes(false);
+    ASSERT_EQ(MODE_CTRL_ReqDispDevice(&hdmi), 0);
+    pump();
+    ASSERT_EQ(records().size(), 2u);
+    EXPECT_EQ(records()[1], (std::vector<uint8_t>{4, 7, DISP_DEV_HDMI, 0, 0})) << "served, not busy";
 }
 
 TEST_F(Display, TheBacklightGoesOutOnlyWhileThePanelIsUnmuted) {

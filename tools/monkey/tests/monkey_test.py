@@ -311,6 +311,10 @@ class Shrinking(unittest.TestCase):
     MOVIE = ["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 2",
              "press MOVIE", "wait 0.5", "release MOVIE"]
     ANSWERS = ["wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"]
+    # The card pulled, a power cycle without it whose wake answers the questions.
+    PULLED_AND_ANSWERED = ["remove card vx", "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                           'wait mark "App Start Comp." 30']
 
     def test_the_random_users_rules_name_the_lines_it_never_writes(self):
         usb = ["setting USB_CONNECTION 1", "wait 1", "usb plug"]
@@ -350,6 +354,16 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1",
                                           *monkey.ANSWER, "wait 3", *monkey.ANSWER] + usb, None),
+            # A movie whose card was pulled before its questions came, answered at a wake with
+            # the card out: the card put back asks them at its mount, and the cable waits for
+            # their answers (a card the camera made afresh under that name holds no movie).
+            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + usb,
+             "line 28: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + self.ANSWERS + usb,
+             None),
+            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card sd sd.img", "wait 1"] + usb, None),
+            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["card vx new card.img 256", "insert card vx card.img",
+                                                          "wait 1"] + usb, None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):

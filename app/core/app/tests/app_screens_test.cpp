@@ -124,6 +124,29 @@ TEST_F(Screens, AnHdmiNoticeQueuedWhileTheFirstOneExpiresIsTheOneThatStays) {
     EXPECT_EQ(aguc_dbgTimerEntryCount, timers);  // both delays' timers are free again
 }
 
+// The TV's cable reported in transit (the event manager marks the report: application-change
+// bit 4, under which it holds the jacks' later reports) and the output's layer started, then
+// the power-off: its reset ends the change the layer had in hand with the application, bit 4
+// with it. Before, the bit outlived the power-off, and the next start's HDMI and USB reports
+// were held for good (the USB cable started no function).
+TEST_F(Screens, ThePowerOffsResetEndsTheHdmiChangeTheLayerHadInHand) {
+    boot();
+    SYS_RL_Set(0x1, SYS_RL_MODE_CLEAR);
+    settle();
+    notify(0x7033, {1, 1});
+    pump();
+    EXPECT_NE(EVNT_MGR_GetAppChangeStatus() & 4, 0) << "marked in transit";
+    notify(0x7033, {1});
+    pump();
+    settle(110);
+    pump();
+    ASSERT_EQ(history(), std::vector<uint32_t>{13000});
+    ASSERT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+    evth_BootReset();
+    EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_NORMAL);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 4, 0);
+}
+
 int32_t waiting_executor(void*) { return 2; }
 int32_t g_callback_result = -1;
 int32_t record_callback(int32_t result) {
