@@ -23,12 +23,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_drivers.h"
 #include "sim/power/media_journal.h"
 
@@ -337,7 +339,8 @@ protected:
         const std::filesystem::path shots = root_ / "stills";
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
-        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy}
+        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy} for exiftool
+        std::vector<std::pair<size_t, size_t>> decoded;            // the keys of those djpeg decoded
         bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
@@ -346,8 +349,15 @@ protected:
                 ++*stills;
                 const std::string still = (shots / (std::to_string(*stills) + ".jpg")).string();
                 EXPECT_TRUE(get(exfat, path, still)) << path;
-                EXPECT_EQ(sh("djpeg " + still + " > /dev/null 2>&1"), 0) << path << " does not decode";
+                // A still whose very bytes the readers took before in the case (the stills
+                // saved before the cut are the same in every state) is taken again.
+                const std::string bytes = read_file(still);
+                const std::pair<size_t, size_t> key(bytes.size(), std::hash<std::string>()(bytes));
+                if (!bytes.empty() && stills_read_.count(key) != 0) continue;
+                const bool decodes = sh("djpeg " + still + " > /dev/null 2>&1") == 0;
+                EXPECT_TRUE(decodes) << path << " does not decode";
                 copies.emplace_back(path, still);
+                if (decodes && !bytes.empty()) decoded.push_back(key);
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
                 ++*movies;
                 avchd = avchd || ends_with(path, ".MTS");
@@ -368,6 +378,8 @@ protected:
                 for (const auto& [path, still] : copies)
                     if (sh("exiftool -q -q -validate " + still + " > /dev/null 2>&1") != 0) failing += " " + path;
                 ADD_FAILURE() << "exiftool refuses" << (failing.empty() ? std::string(" the stills read together") : failing);
+            } else {
+                stills_read_.insert(decoded.begin(), decoded.end());
             }
         }
         std::filesystem::remove_all(shots);
@@ -379,6 +391,8 @@ protected:
         return all;
     }
 
+    // The stills djpeg decoded and exiftool found valid in the case: {size, hash of the bytes}.
+    std::set<std::pair<size_t, size_t>> stills_read_;
     // The seconds of each movie's video as the files' check read them (-1: not read).
     std::map<std::string, double> video_seconds_;
 
@@ -486,9 +500,30 @@ protected:
             std::vector<uint8_t> bitmap(PF_SECTOR_SIZE);
             uint32_t bitmap_sector = UINT32_MAX;
             bool bitmap_read = false;
+            // FAT16 and FAT32 entries never straddle a sector: the table's sector that holds
+            // an entry is taken from the engine's cache once for all its entries (the same
+            // page each entry's own lookup reads, so the same values; a lookup per cluster
+            // was a twentieth of a sweep). A sector that does not read holds no cluster.
+            const bool whole_entries = vol->fs_type == PF_FMT_FAT16 || vol->fs_type == PF_FMT_FAT32;
+            const uint32_t entry_bytes = vol->fs_type == PF_FMT_FAT16 ? 2 : 4;
+            std::vector<uint8_t> fat_page(PF_SECTOR_SIZE);
+            uint32_t fat_page_sector = UINT32_MAX;
+            bool fat_page_read = false;
             for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
                 bool held;
-                if (vol->fs_type == PF_FMT_EXFAT) {
+                if (whole_entries) {
+                    const uint64_t offset = uint64_t(c) * entry_bytes;
+                    const uint32_t sector = vol->fat_start + uint32_t(offset / PF_SECTOR_SIZE);
+                    if (sector != fat_page_sector) {
+                        fat_page_sector = sector;
+                        const uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
+                        fat_page_read = page != nullptr;
+                        if (fat_page_read) std::memcpy(fat_page.data(), page, PF_SECTOR_SIZE);
+                    }
+                    const uint8_t* p = fat_page.data() + offset % PF_SECTOR_SIZE;
+                    const uint32_t v = entry_bytes == 2 ? ByteOrder_ReadLE16(p) : ByteOrder_ReadLE32(p) & 0x0FFFFFFFu;
+                    held = fat_page_read && v != 0;
+                } else if (vol->fs_type == PF_FMT_EXFAT) {
                     const uint32_t bit = c - 2;
                     if (bit / 8 / PF_SECTOR_SIZE != bitmap_sector) {
                         bitmap_sector = bit / 8 / PF_SECTOR_SIZE;
