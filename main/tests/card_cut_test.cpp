@@ -317,8 +317,22 @@ protected:
     int avchd_clips(bool exfat, const std::vector<std::pair<std::string, uint64_t>>& all) {
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
         std::filesystem::remove_all(tree);
+        // FAT: the folder in one mcopy (a run of mcopy and its shell was most of a file's
+        // copy), taken when it holds every file of the listing at its size; else, and on
+        // exFAT, file by file.
+        bool whole = false;
+        if (!exfat) {
+            std::filesystem::create_directories(tree);
+            whole = sh("mcopy -s -n -i " + volume_ + " ::/AVCHD " + tree + "/ 2>/dev/null") == 0;
+            for (const auto& [path, size] : all) {
+                if (!whole || path.rfind("/AVCHD/", 0) != 0) continue;
+                std::error_code error;
+                whole = std::filesystem::file_size(tree + path, error) == size && !error;
+            }
+            if (!whole) std::filesystem::remove_all(tree);
+        }
         for (const auto& [path, size] : all) {
-            if (path.rfind("/AVCHD/", 0) != 0) continue;
+            if (whole || path.rfind("/AVCHD/", 0) != 0) continue;
             std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
             if (!get(exfat, path, tree + path)) return -1;
         }
@@ -582,30 +596,48 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     // The cut points that leave the same state share one restart; the shares take every
     // shards-th state, in the order of the cuts.
     std::vector<std::pair<uint64_t, std::vector<int>>> states;
+    int mounted = 0;  // the cuts whose state was read by a mount of the card
     {
         // One copy of the card, taken along the journal write by write.
         ASSERT_NO_FATAL_FAILURE(rebuild(journal, 0));
         const std::string along = (root_ / "along.img").string();
         ASSERT_TRUE(copy_from(card(), 0, along));
-        const int fd = ::open(along.c_str(), O_WRONLY);
+        const int fd = ::open(along.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
         size_t flash_writes = 0, at = journal.mark + 1;
+        // A state is a function of the card's bytes and the flash's count: a card write that
+        // stores the bytes already there, with no flash write since, leaves the state before
+        // it, which is taken again without a mount.
+        uint64_t last_state = 0;
+        size_t last_flash_writes = SIZE_MAX;
+        bool card_changed = true;
+        std::vector<uint8_t> there;
         for (int n = 0; n <= std::min(sweep.last, writes); ++n) {
             // The flash's writes before the card's n-th after the mark.
             for (; at < journal.records.size() && journal.records[at].medium != sim::kJournalVxCard; ++at)
                 flash_writes += journal.records[at].medium == sim::kJournalFlash;
             if (n >= sweep.first) {
-                const uint64_t state = cut_state(along, flash_writes);
+                const bool same = !card_changed && flash_writes == last_flash_writes;
+                const uint64_t state = same ? last_state : cut_state(along, flash_writes);
                 ASSERT_NE(state, 0u) << "cut " << n;
+                mounted += !same;
                 auto seen = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == state; });
                 if (seen == states.end()) states.push_back({state, {n}});
                 else seen->second.push_back(n);
+                last_state = state;
+                last_flash_writes = flash_writes;
+                card_changed = false;
             }
             if (at < journal.records.size()) {
                 const sim::MediaJournalRecord& r = journal.records[at];
                 const std::vector<uint8_t> zeros(r.hole ? r.bytes : 0, 0);
                 const uint8_t* bytes = r.hole ? zeros.data() : journal.data[at].data();
-                ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                there.resize(r.bytes);
+                if (::pread(fd, there.data(), r.bytes, off_t(r.byte_pos)) != ssize_t(r.bytes) ||
+                    std::memcmp(there.data(), bytes, r.bytes) != 0) {
+                    card_changed = true;
+                    ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                }
             }
             ++at;
         }
@@ -640,8 +672,8 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %zu cut states of %d cuts, %d restarts in %.1f s\n", sweep.name, states.size(),
-                std::min(sweep.last, writes) - sweep.first + 1, runs, seconds);
+    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s\n", sweep.name, states.size(),
+                std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
 }
 
