@@ -252,6 +252,20 @@ protected:
             }
             return out;
         }
+        // The whole card in one run of the tool (a file a line: its size, date, time and card
+        // path, the path's folders parted by backslashes); folder by folder when that run fails
+        // (a run of the tool for each folder, every state).
+        if (sh(camera_test_built(CARDIMG_PATH) + " find " + volume_ + " > " + listing + " 2>&1") == 0) {
+            std::istringstream rows(read_file(listing));
+            for (std::string line; std::getline(rows, line);) {
+                const size_t date = line.find(' '), time = line.find(' ', date + 1), path = line.find(' ', time + 1);
+                if (path == std::string::npos || path + 1 >= line.size() || line[path + 1] != '\\') continue;
+                std::string name = line.substr(path + 1);
+                std::replace(name.begin(), name.end(), '\\', '/');
+                out.emplace_back(name, std::stoull(line.substr(0, date)));
+            }
+            return out;
+        }
         std::vector<std::string> dirs = {"/"};
         while (!dirs.empty()) {
             const std::string dir = dirs.back();
@@ -318,8 +332,7 @@ protected:
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
         std::filesystem::remove_all(tree);
         // FAT: the folder in one mcopy (a run of mcopy and its shell was most of a file's
-        // copy), taken when it holds every file of the listing at its size; else, and on
-        // exFAT, file by file.
+        // copy), taken when it holds every file of the listing at its size; else file by file.
         bool whole = false;
         if (!exfat) {
             std::filesystem::create_directories(tree);
@@ -331,11 +344,15 @@ protected:
             }
             if (!whole) std::filesystem::remove_all(tree);
         }
+        // exFAT: every file in one run of the tool.
+        std::string pairs;
         for (const auto& [path, size] : all) {
             if (whole || path.rfind("/AVCHD/", 0) != 0) continue;
             std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
-            if (!get(exfat, path, tree + path)) return -1;
+            if (exfat) pairs += " '" + path + "' " + tree + path;
+            else if (!get(exfat, path, tree + path)) return -1;
         }
+        if (!pairs.empty() && sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + pairs + " 2>/dev/null") != 0) return -1;
         return bluray_title_clips(tree + "/AVCHD", listing);
     }
 
