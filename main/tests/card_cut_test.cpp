@@ -372,14 +372,34 @@ protected:
         std::filesystem::create_directories(shots);
         std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy} for exiftool
         std::vector<std::pair<size_t, size_t>> decoded;            // the keys of those djpeg decoded
+        // Each still's and movie's host copy. On exFAT they are copied out in one run of
+        // cardimg (a run a file before); when that run fails, file by file, which names the
+        // file that does not copy.
+        std::map<std::string, std::string> host_of;
+        {
+            size_t still = 0, movie = 0;
+            for (const auto& entry : all) {
+                const std::string& path = entry.first;
+                if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0)
+                    host_of[path] = (shots / (std::to_string(++still) + ".jpg")).string();
+                else if (ends_with(path, ".MP4") || ends_with(path, ".MTS"))
+                    host_of[path] = copy + "." + std::to_string(++movie) + ".mp4";
+            }
+        }
+        bool fetched = false;
+        if (exfat && !host_of.empty()) {
+            std::string pairs;
+            for (const auto& [path, host] : host_of) pairs += " '" + path + "' " + host;
+            fetched = sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + pairs + " 2>/dev/null") == 0;
+        }
         bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
             EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
             if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
                 ++*stills;
-                const std::string still = (shots / (std::to_string(*stills) + ".jpg")).string();
-                EXPECT_TRUE(get(exfat, path, still)) << path;
+                const std::string& still = host_of[path];
+                EXPECT_TRUE(fetched || get(exfat, path, still)) << path;
                 // A still whose very bytes the readers took before in the case (the stills
                 // saved before the cut are the same in every state) is taken again.
                 const std::string bytes = read_file(still);
@@ -392,8 +412,8 @@ protected:
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
                 ++*movies;
                 avchd = avchd || ends_with(path, ".MTS");
-                EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
-                const double seconds = video_seconds(copy + ".mp4");
+                EXPECT_TRUE(fetched || get(exfat, path, host_of[path])) << path;
+                const double seconds = video_seconds(host_of[path]);
                 EXPECT_GT(seconds, 0.0) << path << ": " << read_file(root_ / "probe.txt");
                 video_seconds_[path] = seconds;
             }
