@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -61,39 +62,70 @@ protected:
     }
 
     // Starts camera_main; an empty scenario runs it without one.
+    //
+    // The child is made by vfork: it shares this program's memory until its exec, so
+    // everything it needs (the program, its environment, its files' names) is made here
+    // first, and it makes only system calls. A forked copy of a sanitized test program
+    // copied the page tables of its shadow memory, only to tear them down again at the exec
+    // (a fiftieth of a card-cut sweep).
     pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
         std::string script = (root_ / "scenario.txt").string();
         std::string program = program_.empty() ? camera_test_built(CAMERA_MAIN_PATH) : program_;
         if (!scenario.empty()) std::ofstream(script) << scenario;
+        // This program's environment with the camera's settings over it, the fixture's own
+        // last (a setting given twice holds its last value); a panel of the developer's shell
+        // would refuse virtual time.
+        std::vector<std::pair<std::string, std::string>> settings = {
+            {"CAMERA_ROOT", (root_ / "root").string()}, {"CAMERA_TIME", time_mode}};
+        if (!scenario.empty()) settings.emplace_back("CAMERA_SCENARIO", script);
+        settings.insert(settings.end(), env_.begin(), env_.end());
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            const std::string_view name = entry.substr(0, entry.find('='));
+            const bool replaced = name == "CAMERA_SCENARIO" || name == "CAMERA_PANEL" ||
+                                  std::any_of(settings.begin(), settings.end(),
+                                              [&](const auto& setting) { return setting.first == name; });
+            if (!replaced) environment.emplace_back(entry);
+        }
+        std::string time;  // the camera's CAMERA_TIME
+        for (size_t i = 0; i < settings.size(); ++i) {
+            const std::string& name = settings[i].first;
+            bool later = false;
+            for (size_t k = i + 1; k < settings.size(); ++k) later = later || settings[k].first == name;
+            if (later) continue;
+            environment.push_back(name + "=" + settings[i].second);
+            if (name == "CAMERA_TIME") time = settings[i].second;
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char argv0[] = "camera_main";
+        char* argv[] = {argv0, nullptr};
+        const std::string err_file = (root_ / "stderr.txt").string(), out_file = (root_ / "stdout.txt").string();
+        // On virtual time camera_main starts itself again without the host's address
+        // randomisation; starting it so saves that second start (its loading and the
+        // sanitizers' set-up, some 70 ms a run). It finds the setting made and goes on.
+        const bool no_randomisation = !own_restart_ && time == "virtual";
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        if (cpu_ >= 0) CPU_SET(cpu_, &one);
         const pid_t parent = getpid();
-        pid_t pid = fork();
+        pid_t pid = vfork();
         if (pid == 0) {
             // Nor does it outlive the test program, however that ends.
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
-            setenv("CAMERA_ROOT", (root_ / "root").c_str(), 1);
-            setenv("CAMERA_TIME", time_mode.c_str(), 1);
-            if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
-            else unsetenv("CAMERA_SCENARIO");
-            unsetenv("CAMERA_PANEL");  // a panel of the developer's shell would refuse virtual time
-            for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
-            // On virtual time camera_main starts itself again without the host's address
-            // randomisation; starting it so saves that second start (its loading and the
-            // sanitizers' set-up, some 70 ms a run). It finds the setting made and goes on.
-            const char* time = std::getenv("CAMERA_TIME");
-            if (!own_restart_ && time != nullptr && std::string(time) == "virtual") {
+            if (no_randomisation) {
                 const int current = ::personality(0xffffffff);
                 if (current != -1) ::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE);
             }
             if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
-            if (cpu_ >= 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu_, &one);
-                if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
-            }
-            if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
-            if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
-            execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
+            if (cpu_ >= 0 && sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
+            const int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (err_fd < 0 || ::dup2(err_fd, STDERR_FILENO) < 0) _exit(126);
+            const int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0) _exit(126);
+            ::execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
         if (pid > 0) spawned_.push_back(pid);

@@ -23,12 +23,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_drivers.h"
 #include "sim/power/media_journal.h"
 
@@ -250,6 +252,20 @@ protected:
             }
             return out;
         }
+        // The whole card in one run of the tool (a file a line: its size, date, time and card
+        // path, the path's folders parted by backslashes); folder by folder when that run fails
+        // (a run of the tool for each folder, every state).
+        if (sh(camera_test_built(CARDIMG_PATH) + " find " + volume_ + " > " + listing + " 2>&1") == 0) {
+            std::istringstream rows(read_file(listing));
+            for (std::string line; std::getline(rows, line);) {
+                const size_t date = line.find(' '), time = line.find(' ', date + 1), path = line.find(' ', time + 1);
+                if (path == std::string::npos || path + 1 >= line.size() || line[path + 1] != '\\') continue;
+                std::string name = line.substr(path + 1);
+                std::replace(name.begin(), name.end(), '\\', '/');
+                out.emplace_back(name, std::stoull(line.substr(0, date)));
+            }
+            return out;
+        }
         std::vector<std::string> dirs = {"/"};
         while (!dirs.empty()) {
             const std::string dir = dirs.back();
@@ -315,11 +331,28 @@ protected:
     int avchd_clips(bool exfat, const std::vector<std::pair<std::string, uint64_t>>& all) {
         const std::string tree = (root_ / "tree").string(), listing = (root_ / "titles.txt").string();
         std::filesystem::remove_all(tree);
-        for (const auto& [path, size] : all) {
-            if (path.rfind("/AVCHD/", 0) != 0) continue;
-            std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
-            if (!get(exfat, path, tree + path)) return -1;
+        // FAT: the folder in one mcopy (a run of mcopy and its shell was most of a file's
+        // copy), taken when it holds every file of the listing at its size; else file by file.
+        bool whole = false;
+        if (!exfat) {
+            std::filesystem::create_directories(tree);
+            whole = sh("mcopy -s -n -i " + volume_ + " ::/AVCHD " + tree + "/ 2>/dev/null") == 0;
+            for (const auto& [path, size] : all) {
+                if (!whole || path.rfind("/AVCHD/", 0) != 0) continue;
+                std::error_code error;
+                whole = std::filesystem::file_size(tree + path, error) == size && !error;
+            }
+            if (!whole) std::filesystem::remove_all(tree);
         }
+        // exFAT: every file in one run of the tool.
+        std::string pairs;
+        for (const auto& [path, size] : all) {
+            if (whole || path.rfind("/AVCHD/", 0) != 0) continue;
+            std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
+            if (exfat) pairs += " '" + path + "' " + tree + path;
+            else if (!get(exfat, path, tree + path)) return -1;
+        }
+        if (!pairs.empty() && sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + pairs + " 2>/dev/null") != 0) return -1;
         return bluray_title_clips(tree + "/AVCHD", listing);
     }
 
@@ -337,22 +370,50 @@ protected:
         const std::filesystem::path shots = root_ / "stills";
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
-        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy}
+        std::vector<std::pair<std::string, std::string>> copies;  // {card path, host copy} for exiftool
+        std::vector<std::pair<size_t, size_t>> decoded;            // the keys of those djpeg decoded
+        // Each still's and movie's host copy. On exFAT they are copied out in one run of
+        // cardimg (a run a file before); when that run fails, file by file, which names the
+        // file that does not copy.
+        std::map<std::string, std::string> host_of;
+        {
+            size_t still = 0, movie = 0;
+            for (const auto& entry : all) {
+                const std::string& path = entry.first;
+                if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0)
+                    host_of[path] = (shots / (std::to_string(++still) + ".jpg")).string();
+                else if (ends_with(path, ".MP4") || ends_with(path, ".MTS"))
+                    host_of[path] = copy + "." + std::to_string(++movie) + ".mp4";
+            }
+        }
+        bool fetched = false;
+        if (exfat && !host_of.empty()) {
+            std::string pairs;
+            for (const auto& [path, host] : host_of) pairs += " '" + path + "' " + host;
+            fetched = sh(camera_test_built(CARDIMG_PATH) + " get " + volume_ + pairs + " 2>/dev/null") == 0;
+        }
         bool avchd = false;
         for (const auto& [path, size] : all) {
             EXPECT_GT(size, 0u) << path << " is empty";
             EXPECT_FALSE(ends_with(path, ".TMP")) << path << ": a recovery record left";
             if (ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0) {
                 ++*stills;
-                const std::string still = (shots / (std::to_string(*stills) + ".jpg")).string();
-                EXPECT_TRUE(get(exfat, path, still)) << path;
-                EXPECT_EQ(sh("djpeg " + still + " > /dev/null 2>&1"), 0) << path << " does not decode";
+                const std::string& still = host_of[path];
+                EXPECT_TRUE(fetched || get(exfat, path, still)) << path;
+                // A still whose very bytes the readers took before in the case (the stills
+                // saved before the cut are the same in every state) is taken again.
+                const std::string bytes = read_file(still);
+                const std::pair<size_t, size_t> key(bytes.size(), std::hash<std::string>()(bytes));
+                if (!bytes.empty() && stills_read_.count(key) != 0) continue;
+                const bool decodes = sh("djpeg " + still + " > /dev/null 2>&1") == 0;
+                EXPECT_TRUE(decodes) << path << " does not decode";
                 copies.emplace_back(path, still);
+                if (decodes && !bytes.empty()) decoded.push_back(key);
             } else if (ends_with(path, ".MP4") || ends_with(path, ".MTS")) {
                 ++*movies;
                 avchd = avchd || ends_with(path, ".MTS");
-                EXPECT_TRUE(get(exfat, path, copy + ".mp4")) << path;
-                const double seconds = video_seconds(copy + ".mp4");
+                EXPECT_TRUE(fetched || get(exfat, path, host_of[path])) << path;
+                const double seconds = video_seconds(host_of[path]);
                 EXPECT_GT(seconds, 0.0) << path << ": " << read_file(root_ / "probe.txt");
                 video_seconds_[path] = seconds;
             }
@@ -368,6 +429,8 @@ protected:
                 for (const auto& [path, still] : copies)
                     if (sh("exiftool -q -q -validate " + still + " > /dev/null 2>&1") != 0) failing += " " + path;
                 ADD_FAILURE() << "exiftool refuses" << (failing.empty() ? std::string(" the stills read together") : failing);
+            } else {
+                stills_read_.insert(decoded.begin(), decoded.end());
             }
         }
         std::filesystem::remove_all(shots);
@@ -379,6 +442,8 @@ protected:
         return all;
     }
 
+    // The stills djpeg decoded and exiftool found valid in the case: {size, hash of the bytes}.
+    std::set<std::pair<size_t, size_t>> stills_read_;
     // The seconds of each movie's video as the files' check read them (-1: not read).
     std::map<std::string, double> video_seconds_;
 
@@ -486,9 +551,30 @@ protected:
             std::vector<uint8_t> bitmap(PF_SECTOR_SIZE);
             uint32_t bitmap_sector = UINT32_MAX;
             bool bitmap_read = false;
+            // FAT16 and FAT32 entries never straddle a sector: the table's sector that holds
+            // an entry is taken from the engine's cache once for all its entries (the same
+            // page each entry's own lookup reads, so the same values; a lookup per cluster
+            // was a twentieth of a sweep). A sector that does not read holds no cluster.
+            const bool whole_entries = vol->fs_type == PF_FMT_FAT16 || vol->fs_type == PF_FMT_FAT32;
+            const uint32_t entry_bytes = vol->fs_type == PF_FMT_FAT16 ? 2 : 4;
+            std::vector<uint8_t> fat_page(PF_SECTOR_SIZE);
+            uint32_t fat_page_sector = UINT32_MAX;
+            bool fat_page_read = false;
             for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
                 bool held;
-                if (vol->fs_type == PF_FMT_EXFAT) {
+                if (whole_entries) {
+                    const uint64_t offset = uint64_t(c) * entry_bytes;
+                    const uint32_t sector = vol->fat_start + uint32_t(offset / PF_SECTOR_SIZE);
+                    if (sector != fat_page_sector) {
+                        fat_page_sector = sector;
+                        const uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
+                        fat_page_read = page != nullptr;
+                        if (fat_page_read) std::memcpy(fat_page.data(), page, PF_SECTOR_SIZE);
+                    }
+                    const uint8_t* p = fat_page.data() + offset % PF_SECTOR_SIZE;
+                    const uint32_t v = entry_bytes == 2 ? ByteOrder_ReadLE16(p) : ByteOrder_ReadLE32(p) & 0x0FFFFFFFu;
+                    held = fat_page_read && v != 0;
+                } else if (vol->fs_type == PF_FMT_EXFAT) {
                     const uint32_t bit = c - 2;
                     if (bit / 8 / PF_SECTOR_SIZE != bitmap_sector) {
                         bitmap_sector = bit / 8 / PF_SECTOR_SIZE;
@@ -547,30 +633,48 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     // The cut points that leave the same state share one restart; the shares take every
     // shards-th state, in the order of the cuts.
     std::vector<std::pair<uint64_t, std::vector<int>>> states;
+    int mounted = 0;  // the cuts whose state was read by a mount of the card
     {
         // One copy of the card, taken along the journal write by write.
         ASSERT_NO_FATAL_FAILURE(rebuild(journal, 0));
         const std::string along = (root_ / "along.img").string();
         ASSERT_TRUE(copy_from(card(), 0, along));
-        const int fd = ::open(along.c_str(), O_WRONLY);
+        const int fd = ::open(along.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
         size_t flash_writes = 0, at = journal.mark + 1;
+        // A state is a function of the card's bytes and the flash's count: a card write that
+        // stores the bytes already there, with no flash write since, leaves the state before
+        // it, which is taken again without a mount.
+        uint64_t last_state = 0;
+        size_t last_flash_writes = SIZE_MAX;
+        bool card_changed = true;
+        std::vector<uint8_t> there;
         for (int n = 0; n <= std::min(sweep.last, writes); ++n) {
             // The flash's writes before the card's n-th after the mark.
             for (; at < journal.records.size() && journal.records[at].medium != sim::kJournalVxCard; ++at)
                 flash_writes += journal.records[at].medium == sim::kJournalFlash;
             if (n >= sweep.first) {
-                const uint64_t state = cut_state(along, flash_writes);
+                const bool same = !card_changed && flash_writes == last_flash_writes;
+                const uint64_t state = same ? last_state : cut_state(along, flash_writes);
                 ASSERT_NE(state, 0u) << "cut " << n;
+                mounted += !same;
                 auto seen = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == state; });
                 if (seen == states.end()) states.push_back({state, {n}});
                 else seen->second.push_back(n);
+                last_state = state;
+                last_flash_writes = flash_writes;
+                card_changed = false;
             }
             if (at < journal.records.size()) {
                 const sim::MediaJournalRecord& r = journal.records[at];
                 const std::vector<uint8_t> zeros(r.hole ? r.bytes : 0, 0);
                 const uint8_t* bytes = r.hole ? zeros.data() : journal.data[at].data();
-                ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                there.resize(r.bytes);
+                if (::pread(fd, there.data(), r.bytes, off_t(r.byte_pos)) != ssize_t(r.bytes) ||
+                    std::memcmp(there.data(), bytes, r.bytes) != 0) {
+                    card_changed = true;
+                    ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                }
             }
             ++at;
         }
@@ -605,8 +709,8 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %zu cut states of %d cuts, %d restarts in %.1f s\n", sweep.name, states.size(),
-                std::min(sweep.last, writes) - sweep.first + 1, runs, seconds);
+    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s\n", sweep.name, states.size(),
+                std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
 }
 

@@ -833,31 +833,34 @@ private:
             end_program(VX_ICON_STATUS_BUSERR);
             return;
         }
-        std::vector<uint8_t> data(bytes);
+        // Every byte of it is written before it is read: a write's from the descriptors (which
+        // cover the transfer), a read's by the card.
+        if (transfer_.size() < bytes) transfer_.resize(bytes);
+        uint8_t* const data = transfer_.data();
         if (write) {
             uint64_t at = 0;
             for (auto [bus, len] : list) {
                 uint32_t n = uint32_t(std::min<uint64_t>(len, bytes - at));
                 void* p = hw::ram_ptr(bus, n);
                 if (p == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
-                std::memcpy(data.data() + at, p, n);
+                std::memcpy(data + at, p, n);
                 at += n;
             }
         }
         long r;
         if (command == VX_WL_CMD_READ_ATRB) {
             if (!c.profile.io_function) return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
-            for (uint32_t i = 0; i < count; ++i) io_attribute_sector(address + i, data.data() + size_t(i) * kSector);
+            for (uint32_t i = 0; i < count; ++i) io_attribute_sector(address + i, data + size_t(i) * kSector);
             r = long(bytes);
         } else if (command == VX_CMD_READ_ATRB) {
-            for (uint32_t i = 0; i < count; ++i) attribute_sector(address + i, data.data() + size_t(i) * kSector, c);
+            for (uint32_t i = 0; i < count; ++i) attribute_sector(address + i, data + size_t(i) * kSector, c);
             r = long(bytes);
         } else if (write && (c.badblocks || c.profile.write_protect)) {
             r = -EROFS;
         } else if (uint64_t(address) + count > c.sectors) {
             r = -EINVAL;
         } else {
-            r = cardslot_card_io(CardKind::Vx, write, data.data(), bytes, uint64_t(address) * kSector);
+            r = cardslot_card_io(CardKind::Vx, write, data, bytes, uint64_t(address) * kSector);
         }
         if (r == -ENOMEDIUM) return;  // pulled during the transfer: silent
         if (r != long(bytes)) {
@@ -875,7 +878,7 @@ private:
                 uint32_t n = uint32_t(std::min<uint64_t>(len, bytes - at));
                 void* p = hw::ram_ptr(bus, n);
                 if (p == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
-                std::memcpy(p, data.data() + at, n);
+                std::memcpy(p, data + at, n);
                 at += n;
             }
             counters_.sectors_read += count;
@@ -951,6 +954,9 @@ private:
     Counters counters_{};
     bool irq_ = false;
     bool program_ended_ = false;
+    // A sector command's bytes (mutex_ held), kept for the next one at the largest size yet: a
+    // fresh buffer of a large transfer was mapped, cleared and given back for each command.
+    std::vector<uint8_t> transfer_;
 };
 
 // Lives for the whole process: the interrupt thread may still read it at exit.

@@ -98,7 +98,7 @@ void usage_text(FILE* out) {
     fprintf(out,
             "usage: cardimg ls IMAGE [PATH]\n"
             "       cardimg put IMAGE FILE PATH\n"
-            "       cardimg get IMAGE PATH FILE\n"
+            "       cardimg get IMAGE PATH FILE [PATH FILE]...\n"
             "       cardimg rm IMAGE PATH\n"
             "       cardimg mkdir IMAGE PATH\n"
             "       cardimg info IMAGE\n"
@@ -108,6 +108,7 @@ void usage_text(FILE* out) {
             "engine. PATH is a card path (\\DCIM\\100TEST\\A.JPG, or /DCIM/100TEST/A.JPG); FILE a host file.\n"
             "An image with a partition table (as the camera formats a card) is read at its first partition:\n"
             "info prints where it starts (\"offset\", in bytes), for mtools' IMAGE@@OFFSET.\n"
+            "get copies each card file to its host file; one that cannot be copied fails the run (1), the others are copied.\n"
             "find prints every file below PATH (the whole card without one), one a line: its size in bytes,\n"
             "its modification time as the card stores it (YYYY-MM-DD HH:MM:SS) and its card path.\n"
             "Exit status: 0 done, 1 refused (the path and the reason on standard error), 2 a usage error.\n");
@@ -362,7 +363,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     std::string op = argv[1];
     bool read_only = op == "ls" || op == "get" || op == "info" || op == "find";
-    if (!(((op == "ls" || op == "find") && (argc == 3 || argc == 4)) || ((op == "put" || op == "get") && argc == 5) ||
+    if (!(((op == "ls" || op == "find") && (argc == 3 || argc == 4)) || (op == "put" && argc == 5) || (op == "get" && argc >= 5 && (argc - 3) % 2 == 0) ||
           ((op == "rm" || op == "mkdir") && argc == 4) || (op == "info" && argc == 3)))
         return usage();
     PF_MEDIA media;
@@ -386,7 +387,12 @@ int main(int argc, char** argv) {
     else if (op == "ls") rc = list(argc == 4 ? kit_path(argv[3]) : "A:\\");
     else if (op == "find") rc = find(argc == 4 ? kit_path(argv[3]) : "A:\\");
     else if (op == "put") rc = put(argv[3], kit_path(argv[4]));
-    else if (op == "get") rc = get(kit_path(argv[3]), argv[4]);
+    else if (op == "get") {
+        // One mount for every file a caller copies out (a card's folder, file by file).
+        rc = 0;
+        for (int i = 3; i + 1 < argc; i += 2)
+            if (get(kit_path(argv[i]), argv[i + 1]) != 0) rc = 1;
+    }
     else if (op == "rm") {
         std::string p = kit_path(argv[3]);
         PF_STAT st;

@@ -65,6 +65,13 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
     EXPECT_EQ(run("cat " + dir + "/in.bin | " + c + "put " + img + " /dev/stdin '\\PIPED.BIN'", &out), 0) << out;
     EXPECT_EQ(run(c + "get " + img + " '\\PIPED.BIN' " + dir + "/piped.bin && cmp " + dir + "/in.bin " + dir +
                   "/piped.bin", &out), 0) << out;
+    // Several files in one run; one that fails fails the run, the others are still copied.
+    EXPECT_EQ(run(c + "get " + img + " '\\PIPED.BIN' " + dir + "/p2.bin /DCIM/100TEST/A.JPG " + dir + "/a2.bin && cmp " +
+                  dir + "/in.bin " + dir + "/p2.bin && cmp " + dir + "/in.bin " + dir + "/a2.bin", &out), 0) << out;
+    EXPECT_NE(run(c + "get " + img + " '\\NONE.JPG' " + dir + "/n3.bin '\\PIPED.BIN' " + dir + "/p3.bin", &out), 0);
+    EXPECT_NE(out.find("no such file"), std::string::npos) << out;
+    EXPECT_EQ(run("cmp " + dir + "/in.bin " + dir + "/p3.bin"), 0) << "the file after the failing one";
+    EXPECT_EQ(run(c + "get " + img + " '\\PIPED.BIN'", &out), 2) << "a path without its file: " << out;
     struct {
         std::string args;
         const char* message;
