@@ -155,14 +155,15 @@ set(CAMERA_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test time limit (an e
 # and the card tool's library are cold too: at -O0 they compile in about half the time, and
 # the whole suite's processor time does not grow beside the noise (docs/ci.md). The flash
 # driver, the card slot model, the file system's mount and manager, the scenario runner and
-# the panel (on real time) stay at -O1.
+# the panel (on real time) stay at -O1, and so does the MP4 library: its sample tables go
+# through its byte-order words for every recovery record a recording writes.
 set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_
   ^drivers_avlink$ ^avlink_drv$ ^drivers_sdhost$ ^sdhost_drv$ ^drivers_cardslot$ ^cardslot_drv$
   ^drivers_corehub$ ^corehub_drv$ ^drivers_usbg$ ^drivers_usbdisk_gadget$ ^usbdisk_gadget$
   ^sim_avcodec$ ^fs_file_ctrl$ ^fs_dfm$ ^fs_eyefi$ ^fs_efsrv$ ^platform_usb$ ^platform_usbcmd$ ^platform_updsup$
   ^platform_gps$ ^platform_varsel$ ^sim_usb$ ^sim_hdmi$ ^sim_printer$ ^sim_mprindex$ ^sim_sdcard$ ^sim_vxcard$
   ^sim_updater ^sim_gps$ ^sim_varselhost$ ^libs_hostlink$ ^tools_cardhost$)
-set(CAMERA_LIBRARY_HOT mpr_utils)
+set(CAMERA_LIBRARY_HOT mpr_utils mp4lib)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are. A batch holds one folder's

@@ -21,6 +21,7 @@
 #include "sim/boot/all_devices.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/flashparts/flashparts.h"
+#include "sim/onenand/onenand.h"
 
 namespace cardhost {
 
@@ -38,9 +39,14 @@ void remove_root() {
 }  // namespace
 
 bool flash_driver() {
+    // The boot loader's tables before each load, as the camera's start leaves them: the driver
+    // reads them instead of every block's marks, and scans a chip its scan would change.
+    sim::onenand::write_boot_data();
     if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) return false;
     if (!sim::flashparts::write_table_if_missing()) return true;
-    return klib::rmmod("corehub2_drv") == 0 && klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") == 0;
+    if (klib::rmmod("corehub2_drv") != 0) return false;
+    sim::onenand::write_boot_data();
+    return klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") == 0;
 }
 
 bool machine(const char* tool, const std::string& image, const std::function<void()>& inserted) {

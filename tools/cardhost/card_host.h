@@ -25,8 +25,9 @@ bool machine(const char* tool, const std::string& image, const std::string& flas
 dfs_If* start(const char* tool, const std::string& image, const std::function<void()>& inserted = {});
 
 // The internal flash's storage driver (corehub2_drv) with the flash backup service's
-// partition, as the camera's start loads it: the table written on a fresh chip and the driver
-// loaded again to read it. False when the driver does not load.
+// partition, as the camera's start loads it: the boot loader's tables left for it, the table
+// written on a fresh chip and the driver loaded again to read it. False when the driver does
+// not load.
 bool flash_driver();
 
 // Flushes the output, removes the temporary root and ends the process (the machine's threads

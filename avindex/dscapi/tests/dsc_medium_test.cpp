@@ -1209,7 +1209,7 @@ protected:
         m_flash.remove();
     }
     void PowerOn() {
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(fbtest::load_flash_driver(), 0);
         m_flash.loaded = true;
         ASSERT_EQ(FlashLib::Init(), 0u);
         fsystest::insert(sim::CardKind::Vx, "vx.img");

@@ -44,7 +44,7 @@ struct ManagerOnFlash {
         if (CutContents()) sim::onenand::restore(CutContents());
         CutContents().reset();
         sim::onenand::power_cycle();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(fbtest::load_flash_driver(), 0);
         flash.loaded = true;
         ASSERT_EQ(FlashLib::Init(), 0u);
         BackupMgr::Init();

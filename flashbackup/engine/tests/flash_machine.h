@@ -48,16 +48,26 @@ inline void install_flash_chip(const std::vector<uint32_t>& factoryBad = {}) {
     sim::ldec::install();
 }
 
+// The storage driver loaded as the camera's start loads it: the boot loader has looked at the
+// chip and left the tables the driver's scan would build (sim::onenand::write_boot_data), so
+// that the driver reads them instead of every block's marks; a chip the scan would change (a
+// move or an erase a power cut left half done, a fault armed) gets no tables, and the driver
+// scans and mends it. The driver's own cases load it without tables, to scan.
+inline int load_flash_driver() {
+    sim::onenand::write_boot_data();
+    return klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
+}
+
 // The flash backup service on a machine another fixture made: the chip, the storage
 // driver with partition 9 and the sector store started. `remove` drops it again.
 struct BackupFlash {
     void add() {
         install_flash_chip();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(load_flash_driver(), 0);
         loaded = true;
         ASSERT_TRUE(sim::flashparts::write_table_if_missing(80));
         ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(load_flash_driver(), 0);
         ASSERT_EQ(FlashLib::Init(), 0u);
     }
     void remove() {
@@ -93,7 +103,7 @@ protected:
     }
 
     void Load() {
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(load_flash_driver(), 0);
         m_loaded = true;
     }
     void Reload() {

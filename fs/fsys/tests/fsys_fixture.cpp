@@ -1,6 +1,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/mediamount/mediamount.h"
@@ -31,8 +33,14 @@ int run(const std::string& cmd, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A tool's presence does not change while the program runs: asked once (a card case asks
+// for four tools, each a shell of its own).
 bool tool_available(const char* name) {
-    return run(std::string("command -v ") + name + " >/dev/null") == 0;
+    static std::map<std::string, bool> known;
+    auto found = known.find(name);
+    if (found == known.end())
+        found = known.emplace(name, run(std::string("command -v ") + name + " >/dev/null") == 0).first;
+    return found->second;
 }
 
 void machine(const std::string& name) {
@@ -51,11 +59,104 @@ std::string blank_image(const std::string& name, uint64_t sectors) {
     return path;
 }
 
+namespace {
+
+constexpr size_t kImageBlock = 4096;
+
+// A formatted image as its blocks that hold more than zeros, by their byte position.
+using ImageBlocks = std::map<uint64_t, std::vector<uint8_t>>;
+
+ImageBlocks nonzero_blocks(const std::string& path) {
+    ImageBlocks blocks;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return blocks;
+    // Only the extents the file holds (a card of gigabytes is mostly a hole), a mebibyte a read.
+    static const std::vector<uint8_t> zeros(kImageBlock, 0);
+    std::vector<uint8_t> chunk(256 * kImageBlock);
+    for (off_t data = ::lseek(fd, 0, SEEK_DATA); data >= 0; data = ::lseek(fd, data, SEEK_DATA)) {
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole <= data) break;
+        for (uint64_t pos = uint64_t(data) / kImageBlock * kImageBlock; pos < uint64_t(hole);) {
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(pos));
+            if (got <= 0) break;
+            for (size_t at = 0; at < size_t(got); at += kImageBlock) {
+                const size_t n = std::min(kImageBlock, size_t(got) - at);
+                if (std::memcmp(chunk.data() + at, zeros.data(), n) != 0)
+                    blocks.emplace(pos + at, std::vector<uint8_t>(chunk.begin() + ptrdiff_t(at), chunk.begin() + ptrdiff_t(at + n)));
+            }
+            pos += uint64_t(got);
+        }
+        data = hole;
+    }
+    ::close(fd);
+    return blocks;
+}
+
+// A volume ID as mkfs.fat makes one (the time of day's seconds and microseconds), never the
+// one given before: each card a case makes is another card.
+uint32_t fresh_volume_id() {
+    static uint32_t last = 0;
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    uint32_t id = static_cast<uint32_t>((static_cast<uint64_t>(now.tv_sec) << 20) | static_cast<uint64_t>(now.tv_usec));
+    if (id == last) ++id;
+    last = id;
+    return id;
+}
+
+// The volume ID of the boot sector (and of its backup on FAT32) in `blocks`.
+void set_volume_id(ImageBlocks* blocks, uint32_t id) {
+    auto boot = blocks->find(0);
+    if (boot == blocks->end() || boot->second.size() < 512) return;
+    std::vector<uint8_t>& b = boot->second;
+    const bool fat32 = std::memcmp(&b[82], "FAT32   ", 8) == 0;
+    const size_t at = fat32 ? 67 : 39;
+    std::memcpy(&b[at], &id, 4);
+    if (!fat32) return;
+    const uint16_t backup = static_cast<uint16_t>(b[50] | b[51] << 8);
+    const uint16_t sector = static_cast<uint16_t>(b[11] | b[12] << 8);
+    if (backup == 0 || backup == 0xFFFF || sector == 0) return;
+    const uint64_t pos = uint64_t(backup) * sector + at;
+    auto copy = blocks->find(pos / kImageBlock * kImageBlock);
+    if (copy != blocks->end() && copy->second.size() >= pos % kImageBlock + 4)
+        std::memcpy(&copy->second[pos % kImageBlock], &id, 4);
+}
+
+}  // namespace
+
+// mkfs.fat makes the same image from the same options but for its volume ID: the first image
+// of each kind is made by it, the later ones written from its blocks with an ID of their own
+// (a card case made a card of its own with mkfs.fat's shell and process every time).
 std::string fat_image(const std::string& name, int fat, uint64_t mib, const std::string& extra) {
+    static std::map<std::string, ImageBlocks> made;
+    const std::string key = std::to_string(fat) + " " + std::to_string(mib) + " " + extra;
     std::string path = blank_image(name, mib * 2048);
-    std::string out;
-    int rc = run("mkfs.fat -F " + std::to_string(fat) + " " + extra + " " + path, &out);
-    if (rc != 0) ADD_FAILURE() << out;
+    auto found = made.find(key);
+    if (found == made.end()) {
+        std::string out;
+        int rc = run("mkfs.fat -F " + std::to_string(fat) + " " + extra + " " + path, &out);
+        if (rc != 0) {
+            ADD_FAILURE() << out;
+            return path;
+        }
+        // Options that name the ID themselves make the same image every time.
+        if (extra.find("-i") == std::string::npos) made.emplace(key, nonzero_blocks(path));
+        return path;
+    }
+    ImageBlocks blocks = found->second;
+    set_volume_id(&blocks, fresh_volume_id());
+    int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot write " << path;
+        return path;
+    }
+    for (const auto& [pos, bytes] : blocks) {
+        if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(pos)) != static_cast<ssize_t>(bytes.size())) {
+            ADD_FAILURE() << "cannot write " << path;
+            break;
+        }
+    }
+    ::close(fd);
     return path;
 }
 

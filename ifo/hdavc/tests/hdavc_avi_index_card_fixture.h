@@ -229,7 +229,7 @@ protected:
         if (CutFlash()) sim::onenand::restore(CutFlash());
         CutFlash().reset();
         sim::onenand::power_cycle();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(fbtest::load_flash_driver(), 0);
         m_flash.loaded = true;
         ASSERT_EQ(FlashLib::Init(), 0u);
     }

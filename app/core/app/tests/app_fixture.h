@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,54 @@
 #include "app/evnt/tests/evnt_fixture.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "sim/testkit/testkit.h"
+#include "tools/scenegen/osdgen.h"
 #include "tools/scenegen/scenegen.h"
 
 namespace apptest {
+
+// A scenario file `file` of the machine's scenario folder, its bytes made by `make` once a
+// process for each `key` (what makes them: the same key makes the same bytes) and kept for
+// the next case's machine, which gets a file of its own: the scene writer's work was most of
+// a case's set-up (11,000 handlers of the echo scene for every case). `make` answers the bytes
+// or none with its error.
+inline void write_scenario(const std::string& file, const std::string& key,
+                           std::vector<uint8_t> (*make)(const void* what, std::string* error), const void* what) {
+    static std::map<std::string, std::vector<uint8_t>> made;
+    auto found = made.find(file + '\n' + key);
+    if (found == made.end()) {
+        std::string error;
+        std::vector<uint8_t> bytes = make(what, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        found = made.emplace(file + '\n' + key, std::move(bytes)).first;
+    }
+    const std::vector<uint8_t>& bytes = found->second;
+    std::ofstream out(sys::host_path("/usr/data/scenarios/" + file, true), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A screen's scene as the build makes it from gui/scenes/NAME.scene below `source_dir`, stored
+// uncompressed (these machines have no decompressor device) as the scenario NAME.qvf.
+inline void write_screen_scenario(const std::string& source_dir, const std::string& name) {
+    const auto make = [](const void* what, std::string* error) {
+        const std::string& path = *static_cast<const std::string*>(what);
+        std::ifstream in(path);
+        if (!in.good()) {
+            *error = path + " cannot be read";
+            return std::vector<uint8_t>();
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scenegen::Scene scene;
+        std::string plain;
+        scenegen::OsdDescription osd;
+        if (!scenegen::expand_osd(text, &plain, &osd, error) || !scenegen::parse_scene(plain, &scene, error))
+            return std::vector<uint8_t>();
+        scene.compressed = false;
+        scene.minor = 14;
+        return scenegen::write_qvf(scene, error);
+    };
+    const std::string path = source_dir + "/gui/scenes/" + name + ".scene";
+    write_scenario(name + ".qvf", path, make, &path);
+}
 
 // The scene stand-in of these tests: a top scenario whose handlers give every scene event
 // the application posts (3000 to 13999) straight back to the listener as a record of that
@@ -37,23 +84,42 @@ namespace apptest {
 // scene of the test answers (no echo for them).
 inline void install_echo_scenario(const std::vector<scenegen::Program>& first = {},
                                   bool (*answered_elsewhere)(uint32_t id) = nullptr) {
-    scenegen::Scene scene;
-    scene.file = "app_top_snr.qvf";
-    scene.root.frames = 1;
-    scene.root.programs = first;
-    for (uint32_t id = 3000; id < 14000; ++id) {
-        if (answered_elsewhere != nullptr && answered_elsewhere(id)) continue;
-        scenegen::Program program;
-        program.kind = 5;
-        program.key = id;
-        program.actions = {{"param", {std::to_string(id)}}, {"fire", {}}};
-        scene.root.programs.push_back(program);
+    struct Echo {
+        const std::vector<scenegen::Program>& first;
+        bool (*answered_elsewhere)(uint32_t id);
+    };
+    const auto make = [](const void* what, std::string* error) {
+        const Echo& echo = *static_cast<const Echo*>(what);
+        scenegen::Scene scene;
+        scene.file = "app_top_snr.qvf";
+        scene.root.frames = 1;
+        scene.root.programs = echo.first;
+        for (uint32_t id = 3000; id < 14000; ++id) {
+            if (echo.answered_elsewhere != nullptr && echo.answered_elsewhere(id)) continue;
+            scenegen::Program program;
+            program.kind = 5;
+            program.key = id;
+            program.actions = {{"param", {std::to_string(id)}}, {"fire", {}}};
+            scene.root.programs.push_back(program);
+        }
+        return scenegen::write_qvf(scene, error);
+    };
+    // The key: the first programs and the events left out.
+    std::string key;
+    for (const scenegen::Program& p : first) {
+        key += std::to_string(p.kind) + ' ' + std::to_string(p.key) + ':';
+        for (uint32_t f : p.frames) key += std::to_string(f) + ',';
+        for (const scenegen::Action& a : p.actions) {
+            key += '(' + a.op;
+            for (const std::string& arg : a.args) key += ' ' + std::to_string(arg.size()) + '=' + arg;
+            key += ')';
+        }
+        key += ';';
     }
-    std::string error;
-    std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::ofstream out(sys::host_path("/usr/data/scenarios/app_top_snr.qvf", true), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    key += '|';
+    for (uint32_t id = 3000; id < 14000; ++id) key += answered_elsewhere != nullptr && answered_elsewhere(id) ? '1' : '0';
+    const Echo echo{first, answered_elsewhere};
+    write_scenario("app_top_snr.qvf", key, make, &echo);
 }
 
 // A scene event record as the engine hands it to a listener: entry 0 the result, then one

@@ -57,23 +57,7 @@ inline void copy_scenario(const std::string& file) {
 
 // The menu scene as the build makes it, stored uncompressed: this machine has no
 // decompressor device.
-inline void write_menu_scenario() {
-    std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_menu_snr.scene");
-    ASSERT_TRUE(in.good());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    scenegen::Scene scene;
-    std::string error;
-    std::string plain;
-    scenegen::OsdDescription osd;
-    ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
-    ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
-    scene.compressed = false;
-    scene.minor = 14;
-    std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::ofstream out(sys::host_path("/usr/data/scenarios/app_menu_snr.qvf", true), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+inline void write_menu_scenario() { apptest::write_screen_scenario(CAMERA_SOURCE_DIR, "app_menu_snr"); }
 
 class MenuModels : public apptest::AppMachine {
 protected:

@@ -839,20 +839,7 @@ protected:
         load.frames = {1};
         load.actions = {{"load", {"7", "rec"}}, {"stop", {}}};
         apptest::install_echo_scenario({load}, [](uint32_t id) { return id >= 7100 && id < 7600; });
-        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rec_snr.scene");
-        ASSERT_TRUE(in.good());
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        scenegen::Scene scene;
-        std::string error, plain;
-        scenegen::OsdDescription osd;
-        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
-        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
-        scene.compressed = false;
-        scene.minor = 14;
-        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rec_snr.qvf", true), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        apptest::write_screen_scenario(CAMERA_SOURCE_DIR, "app_rec_snr");
     }
     // Posts a request to the scene and lets the application take what follows.
     static void request(uint32_t event) {
@@ -2273,20 +2260,7 @@ protected:
         load.frames = {1};
         load.actions = {{"load", {"6", "rhg"}}, {"stop", {}}};
         apptest::install_echo_scenario({load});
-        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rhg_snr.scene");
-        ASSERT_TRUE(in.good());
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        scenegen::Scene scene;
-        std::string error, plain;
-        scenegen::OsdDescription osd;
-        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
-        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
-        scene.compressed = false;
-        scene.minor = 14;
-        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rhg_snr.qvf", true), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        apptest::write_screen_scenario(CAMERA_SOURCE_DIR, "app_rhg_snr");
     }
 };
 
