@@ -1169,4 +1169,76 @@ TEST_F(Found, AnMp4RepairOnACardThatTakesNoWritesSaysItFailed) {
     EXPECT_EQ(indexed_contents(), 1u) << "the movie in the index";
 }
 
+// The thumbnail files of the card's movie folders, by name, and their sizes, as the camera's
+// own file system lists them.
+std::vector<std::pair<std::string, uint64_t>> movie_thumbnails(const std::string& listing) {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        // "<size> <date> <time> \MP_ROOT\100ANV01\MAH00001.THM"
+        std::istringstream row(line);
+        uint64_t size = 0;
+        std::string date, time, path;
+        if (!(row >> size >> date >> time >> path) || path.size() < 4 || path.compare(path.size() - 4, 4, ".THM") != 0)
+            continue;
+        out.emplace_back(path.substr(path.rfind('\\') + 1), size);
+    }
+    return out;
+}
+
+// An MP4 movie whose thumbnail file the card refused to fill (a write of its FAT refused just
+// after the file was made: the card takes no change for the rest of that mount, so the file
+// could not be removed either) is left with an empty thumbnail, MAH00003.THM of 0 bytes. The
+// next power-on's load of the index removes it; the movie stays, and every other movie keeps
+// its thumbnail. Before, the empty file stayed on the card for good.
+TEST_F(Found, AnMp4ThumbnailTheCardRefusedIsNotLeftEmptyByThePowerOnAfter) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
+                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "398"}};
+    ASSERT_EQ(run(kept("mp4_thumbnail_write_refused_empty_thumbnail_file.txt"), 120), 0) << err();
+    env_.clear();
+    ASSERT_EQ(run(again, 90), 0) << err();
+    const std::string listing = (root_ / "found.txt").string();
+    ASSERT_EQ(sh(camera_test_built(CARDIMG_PATH) + " find " + image() + " /MP_ROOT >" + listing), 0);
+    const std::string found = read_file(listing);
+    EXPECT_NE(found.find("MAH00003.MP4"), std::string::npos) << found;
+    const auto thumbnails = movie_thumbnails(found);
+    EXPECT_FALSE(thumbnails.empty()) << found;
+    for (const auto& [name, size] : thumbnails) EXPECT_GT(size, 0u) << name << " listed, and empty";
+    EXPECT_TRUE(card_clean());
+}
+
+// A movie folder's empty thumbnail file (one a card refused to fill) goes at the next
+// power-on, whichever movie it stands beside; a whole thumbnail stays as it was.
+TEST_F(Found, AnEmptyMovieThumbnailGoesAtThePowerOnAndAWholeOneStays) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string on = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n";
+    const std::string off = "wait 3\npoweroff\nsuspended 60\n";
+    std::filesystem::create_directories(root_ / "root/nv");
+    // Auto power off off, as the random user runs.
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n";
+    const std::string recorded = "card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                                 "setting MOVIE_TYPE 2\nwait 1\ndial LV_OVF_Change off\nwait 1\n";
+    ASSERT_EQ(run(recorded + movie("3") + movie("3") + off, 90), 0) << err();
+    const std::string cardimg = camera_test_built(CARDIMG_PATH), listing = (root_ / "found.txt").string();
+    ASSERT_EQ(sh(cardimg + " find " + image() + " /MP_ROOT >" + listing), 0);
+    const auto before = movie_thumbnails(read_file(listing));
+    ASSERT_EQ(before.size(), 1u) << read_file(listing);
+    ASSERT_EQ(before[0].first, "MAH00001.THM");
+    ASSERT_GT(before[0].second, 0u);
+    // One beside the movie, one beside none.
+    const std::string empty = (root_ / "empty.thm").string();
+    std::ofstream{empty};
+    for (const char* path : {"/MP_ROOT/100ANV01/MAH00002.THM", "/MP_ROOT/100ANV01/MAH00009.THM"})
+        ASSERT_EQ(sh(cardimg + " put " + image() + " " + empty + " " + path), 0) << path;
+    ASSERT_EQ(run(on + off, 90), 0) << err();
+    ASSERT_EQ(sh(cardimg + " find " + image() + " /MP_ROOT >" + listing), 0);
+    EXPECT_EQ(movie_thumbnails(read_file(listing)), before) << read_file(listing);
+    EXPECT_NE(read_file(listing).find("MAH00001.MP4"), std::string::npos);
+    EXPECT_EQ(indexed_contents(), 1u) << "the movie";
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

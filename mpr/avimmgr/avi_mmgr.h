@@ -437,6 +437,14 @@ private:
     // is true; a root with anything else in it, or with folders alone, stays and the answer is
     // false.
     bool ClearUnstartedAvcHdRoot(const char* root);
+    // The thumbnail files of the medium's movie folders that hold no bytes (a thumbnail whose
+    // write the card refused after its file was made: the card then takes no change until its
+    // next mount, so the file stays) removed, on a medium that takes writes: an empty file is
+    // no picture, and the movie beside it plays as one without its thumbnail. How many went.
+    UInt32 ClearEmptyMp4Thumbnails();
+    // A path below the medium's top ("MP_ROOT/100ANV01/MAH00001.THM") in the file system's
+    // form, into out (kRebuildPathSize bytes); false when it cannot be made.
+    bool MediumDfsPath(const std::string& path, char* out);
     // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
     // number, file time (its creation time, else its modification time) and size.
     struct MediumFile {

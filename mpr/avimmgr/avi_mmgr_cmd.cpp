@@ -818,6 +818,9 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
     // out as the still was registered) leaves its picture on the card. They are registered
     // now, so that the camera shows them.
     if (aviState == 1) RegisterStillsMissingFromIndex();
+    // An MP4 movie's thumbnail file the card refused to fill stays on it with no bytes until
+    // a mount that takes writes: it goes now.
+    if (mp_msm->GetAviMovieManage() != 0) ClearEmptyMp4Thumbnails();
     mp_msm->SetAviLoad(1);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
     return ER_OK;

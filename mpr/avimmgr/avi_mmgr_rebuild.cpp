@@ -208,27 +208,59 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
     // Folders alone are a database a computer took away, which stays damaged; an empty stream
     // is the recording's start.
     if (!onlyEmpty || files.empty()) return false;
-    auto dfs_path = [&](const std::string& path, char* out) {
-        char access[kRebuildPathSize] = {};
-        std::snprintf(access, sizeof access, "%s/%s", m_pathPrefix, path.c_str());
-        if (MakeDfsPath(access, kRebuildPathSize, out) != ER_OK) return false;
-        // One separator at the top: the file system's own calls take no empty first name.
-        while (out[0] == '\\' && out[1] == '\\') std::memmove(out, out + 1, std::strlen(out));
-        return true;
-    };
     bool removed = true;
     FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     for (const std::string& file : files) {
         char path[kRebuildPathSize] = {};
-        removed = removed && dfs_path(file, path) && mp_dfsIf->Remove(path) == 0;
+        removed = removed && MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0;
     }
     for (const std::string& folder : folders) {
         char path[kRebuildPathSize] = {};
-        removed = removed && dfs_path(folder, path) && mp_dfsIf->Rmdir(path) == 0;
+        removed = removed && MediumDfsPath(folder, path) && mp_dfsIf->Rmdir(path) == 0;
     }
     FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearUnstartedAvcHdRoot : %s with %d empty streams: %s\n", root,
                       static_cast<UInt32>(files.size()), removed ? "removed" : "not removed");
+    return removed;
+}
+
+bool AviMMgr::MediumDfsPath(const std::string& path, char* out) {
+    char access[kRebuildPathSize] = {};
+    std::snprintf(access, sizeof access, "%s/%s", m_pathPrefix, path.c_str());
+    if (MakeDfsPath(access, kRebuildPathSize, out) != ER_OK) return false;
+    // One separator at the top: the file system's own calls take no empty first name.
+    while (out[0] == '\\' && out[1] == '\\') std::memmove(out, out + 1, std::strlen(out));
+    return true;
+}
+
+UInt32 AviMMgr::ClearEmptyMp4Thumbnails() {
+    if (mp_dfsIf == nullptr || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return 0;
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return 0;
+    std::vector<std::string> empty;
+    std::vector<MediumEntry> folders;
+    ListMediumFolder(record, "MP_ROOT", &folders);
+    for (const auto& folder : folders) {
+        if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
+        const std::string top = "MP_ROOT/" + folder.first;
+        std::vector<MediumEntry> entries;
+        ListMediumFolder(record, top, &entries);
+        for (const auto& entry : entries) {
+            if (entry.second.kind == 2 && entry.second.size == 0 && rebuild_file(entry.first.c_str(), "THM"))
+                empty.push_back(top + "/" + entry.first);
+        }
+    }
+    delete record;
+    UInt32 removed = 0;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    for (const std::string& file : empty) {
+        char path[kRebuildPathSize] = {};
+        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    if (!empty.empty())
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearEmptyMp4Thumbnails : %d of %d empty thumbnails removed\n",
+                          static_cast<int>(removed), static_cast<int>(empty.size()));
     return removed;
 }
 

@@ -50,8 +50,9 @@ bool port_of(const std::string& text, int* port) {
     return true;
 }
 
-// `usb plug vm PORT` takes 0 too: a port the system picks, which the camera prints.
-bool vm_port_of(const std::string& text, int* port) { return text == "0" ? (*port = 0, true) : port_of(text, port); }
+// `usb plug vm PORT` and `usb plug ptpip PORT` take 0 too: a port the system picks, which the
+// camera prints (runs at once on one machine never ask for the same one).
+bool any_port_of(const std::string& text, int* port) { return text == "0" ? (*port = 0, true) : port_of(text, port); }
 
 // 1 a form of ours, 0 another device's, -1 a form of ours with a bad word (the reason in *why).
 int ours(const std::vector<std::string>& args, int* port, std::string* why, bool* vm) {
@@ -59,15 +60,15 @@ int ours(const std::vector<std::string>& args, int* port, std::string* why, bool
     *vm = false;
     if (args.size() == 3 && args[0] == "plug" && args[1] == "vm") {
         *vm = true;
-        if (vm_port_of(args[2], port)) return 1;
+        if (any_port_of(args[2], port)) return 1;
         *why = "port " + args[2] + " is not 0 to 65535";
         return -1;
     }
     if (args.size() == 1 && args[0] == "plug") return 1;
     if (args.size() == 1 && args[0] == "unplug") return 1;
     if (args.size() == 3 && args[0] == "plug" && args[1] == "ptpip") {
-        if (port_of(args[2], port)) return 1;
-        *why = "port " + args[2] + " is not 1 to 65535";
+        if (any_port_of(args[2], port)) return 1;
+        *why = "port " + args[2] + " is not 0 to 65535";
         return -1;
     }
     return 0;
@@ -171,6 +172,8 @@ std::string plug(int port, bool vm) {
     uint16_t bound = 0;
     int32_t rc = ptpip_listen(uint16_t(port), &bound);
     if (rc != 0) return "cannot listen on 127.0.0.1:" + std::to_string(port);
+    std::printf("usb: the camera's PTP/IP responder listens on 127.0.0.1:%u\n", unsigned(bound));
+    std::fflush(stdout);
     return std::string();
 }
 

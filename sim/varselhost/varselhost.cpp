@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -63,12 +64,16 @@ void run_bridge(int listener) {
 std::string plug_service(const std::string& port_text) {
     char* end = nullptr;
     const long port = std::strtol(port_text.c_str(), &end, 10);
-    if (port_text.empty() || *end != '\0' || port < 1 || port > 65535) return "port " + port_text + " is not 1 to 65535";
+    if (port_text.empty() || *end != '\0' || port < 0 || port > 65535) return "port " + port_text + " is not 0 to 65535";
     // The outside service process runs whenever a service tool is plugged in.
     if (varsel_service_process_start() != 0) return "the service process did not start";
     if (bridge().listener.load() < 0) {
-        const int listener = sys::listen_loopback(static_cast<uint16_t>(port), 1);
+        // Port 0: one the system picks, printed.
+        uint16_t bound = 0;
+        const int listener = sys::listen_loopback(static_cast<uint16_t>(port), 1, &bound);
         if (listener < 0) return "cannot listen on 127.0.0.1:" + port_text;
+        std::printf("usb: the service channel listens on 127.0.0.1:%u\n", unsigned(bound));
+        std::fflush(stdout);
         bridge().listener = listener;
         std::thread(run_bridge, listener).detach();
     }
@@ -81,7 +86,7 @@ std::string check_usb(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "plug" && args[1] == "service") {
         char* end = nullptr;
         const long port = std::strtol(args[2].c_str(), &end, 10);
-        if (args[2].empty() || *end != '\0' || port < 1 || port > 65535) return "port " + args[2] + " is not 1 to 65535";
+        if (args[2].empty() || *end != '\0' || port < 0 || port > 65535) return "port " + args[2] + " is not 0 to 65535";
         return std::string();
     }
     if (args.size() == 3 && args[0] == "plug" && args[1] == "update") return updater_usb_check(args[2]);

@@ -298,7 +298,7 @@ class User:
     one card in the opening at a time, a cable plugged before it is pulled, the full press
     only under the half press, a wake only after a power-off."""
 
-    def __init__(self, seed, profile, port_base):
+    def __init__(self, seed, profile):
         self.rng = random.Random(f"monkey:{seed}:{profile}")
         self.profile = profile
         self.lines = []
@@ -307,7 +307,6 @@ class User:
         self.pc_used = False
         self.snapshots = 0
         self.count = 0
-        self.ports = iter(range(port_base, port_base + 1000))
         self.ended = False
 
     def emit(self, *lines):
@@ -468,9 +467,11 @@ class User:
         elif mode == "ptp":
             self.emit("setting USB_CONNECTION 2", "wait 1", "usb plug")
         elif mode == "ptpip":
-            self.emit("setting USB_CONNECTION 2", "wait 1", f"usb plug ptpip {next(self.ports)}")
+            # Port 0: one the system picks, so that runs at once on one machine (a soak's jobs,
+            # another checkout's) never ask for one another's.
+            self.emit("setting USB_CONNECTION 2", "wait 1", "usb plug ptpip 0")
         else:
-            self.emit(f"usb plug service {next(self.ports)}")
+            self.emit("usb plug service 0")
         self.gap()
 
     def hdmi_line(self):
@@ -606,7 +607,7 @@ def header(seed, profile, faults, invariant=None, what=None, date=None):
 
 def generate(seed, lines, profile):
     """The scenario of a seed: its lines (the pc card's line first when the run uses one)."""
-    user = User(seed, profile, port_base=20000 + (seed % 1000) * 40)
+    user = User(seed, profile)
     body = user.scenario(lines)
     pre = [PC_CARD_LINE + f"{PC_CARD} {user.pc_kind} 64"] if user.pc_used else []
     return pre + body

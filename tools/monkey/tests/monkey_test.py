@@ -11,6 +11,7 @@ however it ends.
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -635,6 +636,51 @@ class Faults(Folder):
                 self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
                 card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
                 self.assertIn("/DCIM/100VXDCF/DSC00001.JPG", card.files)
+
+
+class Ports(Folder):
+    PLUG = re.compile(r"usb plug (ptpip|service) (\d+)$")
+
+    def test_a_cable_plugged_while_another_program_holds_a_port_still_serves(self):
+        # A soak's jobs and another checkout's runs share the machine's loopback: a port the
+        # scenario named could be held by one of them, and the cable's line then failed
+        # ("cannot listen on 127.0.0.1"). The random user's cables take a port the system
+        # picks; here each port a scenario names is held while it runs.
+        for n, seed in enumerate(range(1, 201)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            for line in monkey.generate(seed, 300, profile):
+                if (m := self.PLUG.match(line)) is not None:
+                    self.assertEqual(m.group(2), "0", f"seed {seed} {profile}: {line}")
+        for profile in ("general", "cards"):
+            lines = monkey.generate(5, 60, profile)
+            plugs = [m for m in map(self.PLUG.match, lines) if m is not None]
+            self.assertTrue(plugs, profile)
+            held = []
+            try:
+                for m in plugs:
+                    if int(m.group(2)) != 0:
+                        s = socket.socket()
+                        held.append(s)
+                        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                        s.bind(("127.0.0.1", int(m.group(2))))
+                        s.listen(1)
+                root = os.path.join(self.dir, "root-" + profile)
+                os.makedirs(os.path.join(root, "nv"))
+                with open(os.path.join(root, "nv", "bkup.txt"), "w") as out:
+                    out.write("\n".join(monkey.BKUP_LINES) + "\n")
+                path = os.path.join(self.dir, profile + ".txt")
+                with open(path, "w") as out:
+                    out.write("\n".join(lines) + "\n")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env.pop("CAMERA_FAULTS", None)
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+            finally:
+                for s in held:
+                    s.close()
+            with self.subTest(profile=profile):
+                self.assertNotIn("cannot listen", done.stderr)
+                self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+                self.assertRegex(done.stdout, r"listens on 127\.0\.0\.1:[1-9]\d*")
 
 
 class SdCardMovies(Folder):
