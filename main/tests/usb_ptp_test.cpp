@@ -130,6 +130,16 @@ protected:
         }
         return out;
     }
+    // Ends the camera once the bridge has told of `told` closed connections. It tells of one
+    // only after gphoto2 has gone and the connection's pumps have stopped, a moment after
+    // gphoto2's run returns: a camera ended at once takes the last connection's line with it.
+    int end_after_told(pid_t pid, size_t told) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(60));
+        while (connections().size() < told && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
+        ::kill(pid, SIGTERM);
+        return wait_for(pid, 60);
+    }
 
 private:
     std::unique_ptr<PortTurn> turn_;
@@ -206,12 +216,10 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
     ASSERT_EQ(sh("cmp -s " + (root_ / "thumb-exiftool.jpg").string() + " " + (root_ / "got/thumb_DSC00005.jpg").string()), 0)
         << thumb;
 
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for(pid, 60), 0);
-
     // The pictures crossed corehub_drv's still-image function: for each of the PC's
-    // connections the bridge tells what the camera's endpoints moved, and the download of
-    // all files moved at least the 147 pictures through bulk-in.
+    // connections (the four runs of gphoto2) the bridge tells what the camera's endpoints
+    // moved, and the download of all files moved at least the 147 pictures through bulk-in.
+    EXPECT_EQ(end_after_told(pid, 4), 0);
     uint64_t most = 0;
     for (const auto& c : connections()) most = std::max(most, c.first);
     EXPECT_GE(connections().size(), 4u) << err();
@@ -328,7 +336,8 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
 
     // Put back: offered again (StoreAdded) and listed, without a new plug of the cable.
     bool listed = false;
-    for (int i = 0; i < 100 && !listed; ++i) {
+    size_t runs = 2;  // the runs of gphoto2 so far, one connection each
+    for (int i = 0; i < 100 && !listed; ++i, ++runs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // real time: another process
         listed = gp("--list-files", &list) == 0 && list.find("There are 3 files in folder '/store_00010001'") != std::string::npos;
     }
@@ -336,8 +345,7 @@ TEST_F(UsbPtp, ACardPulledAndPutBackIsListedAgainWithoutReplugging) {
     ASSERT_EQ(gp("--get-file 2", &list), 0) << list;
     EXPECT_EQ(sh("cmp -s " + (root_ / "DSC00002.JPG").string() + " " + (root_ / "got/DSC00002.JPG").string()), 0);
 
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for(pid, 60), 0);
+    EXPECT_EQ(end_after_told(pid, runs + 1), 0);
     // The two card changes reached the PC as one 16-byte event each (StoreRemoved, then
     // StoreAdded) on the function's interrupt-in, each read by the connection after it.
     uint64_t events = 0;

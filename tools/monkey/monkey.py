@@ -16,6 +16,8 @@ kept as a case (docs/host.md, "The random user").
   monkey.py seeds LIST [--lines N] [--faults LIST]        each seed of LIST (1,5,9 or 1-20), seed S with
                                                           profile S-1 mod 4 unless --profile names one
   (check takes folders too: each *.txt in them, not in their sub-folders)
+  (--keep DIR: the run's folder, its root and what the camera printed, kept as DIR, made with
+   its parents where missing; check of several files keeps each as DIR/FILE)
 
 Options of every command that runs the camera:
   --camera PATH    camera_main (default: build/release/main/camera_main of this checkout)
@@ -35,9 +37,11 @@ Invariants: run-ends, card-clean, stills-read, movies-read, no-empty-file, index
 nothing-lost, screens-clean.
 
 Status: 0 every invariant held (check: every file's), 1 an invariant broke (named on standard
-output) or a file cannot be read (named, with the reason, on standard error), 2 a usage error.
+output) or a file cannot be read or a run kept (named, with the reason, on standard error),
+2 a usage error.
 """
 import datetime
+import errno
 import hashlib
 import json
 import math
@@ -46,6 +50,7 @@ import random
 import re
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -704,6 +709,29 @@ def end_cameras(*_):
     raise SystemExit(128 + signal.SIGTERM)
 
 
+def keep_folder(folder, keep):
+    """Moves a run's folder to `keep`, made with its parents where they are missing (a folder
+    there before is replaced). Onto another file system it is copied instead, without what is
+    neither a file, a folder nor a link: the camera's test FIFO, a socket (a copy would open
+    the FIFO and wait for a writer, or fail), none of which means anything once the run ended."""
+    keep = os.path.abspath(keep)
+    if os.path.isdir(keep) and not os.path.islink(keep):
+        shutil.rmtree(keep)
+    os.makedirs(os.path.dirname(keep), exist_ok=True)
+    try:
+        os.rename(folder, keep)
+        return
+    except OSError as e:
+        if e.errno != errno.EXDEV:
+            raise
+
+    def special(where, names):
+        return [n for n in names if not stat.S_ISREG(mode := os.lstat(os.path.join(where, n)).st_mode)
+                and not stat.S_ISDIR(mode) and not stat.S_ISLNK(mode)]
+
+    shutil.copytree(folder, keep, symlinks=True, ignore=special)
+
+
 class Run:
     """One run of a scenario in a root of its own, and what it left."""
 
@@ -727,12 +755,16 @@ class Run:
         self.timed_out = False
         self.started = False  # the camera ran the scenario (go: it wrote marks)
         self.inserted = []  # images the scenario put into a slot, with their kinds
+        self.keep_error = None  # why the folder asked for with --keep does not hold the run
 
     def close(self):
         try:
             if self.keep:
-                shutil.rmtree(self.keep, ignore_errors=True)
-                shutil.move(self.dir, self.keep)
+                try:
+                    keep_folder(self.dir, self.keep)
+                except OSError as e:
+                    self.keep_error = f"cannot keep the run in {self.keep}: {e.strerror or e}"
+                    print(f"monkey: {self.keep_error}", file=sys.stderr)
         finally:
             shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -1650,7 +1682,7 @@ def command_run(args):
         path = write_found(args.found or os.path.join(TOP, "main", "scenarios", "found", "open"), shrunk, args.seed,
                            args.profile, args.faults, invariant, what)
         print(f"  shrunk in {runs} runs to {len(shrunk)} lines: {path}")
-    return 1 if bad else 0
+    return 1 if bad or run.keep_error else 0
 
 
 def scenario_files(paths):
@@ -1701,7 +1733,7 @@ def command_check(args):
         print(f"{name}: {invariant} {'holds' if not problems else 'BROKEN'} (real {run.elapsed:.0f} s)")
         for p in problems:
             print(f"  {p}")
-        if problems:
+        if problems or run.keep_error:
             status = 1
     return status
 

@@ -8,6 +8,7 @@ readers' checks it makes of a card (each invariant broken on a card made to brea
 Every case works in a folder of its own under $TMPDIR (camera-test-monkey-case-*), removed
 however it ends.
 """
+import errno
 import os
 import re
 import shutil
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import monkey  # noqa: E402
@@ -790,6 +792,43 @@ class KeptScenarios(Folder):
                                       capture_output=True, text=True, timeout=300)
                 self.assertEqual(done.returncode, status, done.stdout + done.stderr)
                 self.assertIn(said, done.stdout)
+
+    def test_a_run_is_kept_in_a_folder_made_for_it_and_no_fifo_is_copied(self):
+        # --keep names a folder that need not be there, nor its parents; checking several files
+        # keeps each run in it under the file's name. Each kept root holds the card it ran with.
+        body = ["card vx new card.img 256", "insert card vx card.img", 'wait mark "drawsrv" 10', "wait 1", "end"]
+        files = [monkey.write_found(os.path.join(self.dir, f"found-{seed}"), body, seed, "movie", "none",
+                                    "run-ends", "kept") for seed in (7, 8)]
+        rows = [
+            # (the files checked, the folder asked for, where each run's card is kept)
+            (files[:1], os.path.join(self.dir, "a", "b", "kept"), [os.path.join("a", "b", "kept")]),
+            (files, os.path.join(self.dir, "c", "kept"),
+             [os.path.join("c", "kept", os.path.basename(f)) for f in files]),
+        ]
+        for checked, keep, kept in rows:
+            with self.subTest(keep=keep):
+                done = subprocess.run([sys.executable, monkey.__file__, "check", *checked, "--keep", keep,
+                                       "--camera", CAMERA], capture_output=True, text=True, timeout=300)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                for folder in kept:
+                    self.assertTrue(os.path.isfile(os.path.join(self.dir, folder, "root", "media", "card.img")),
+                                    folder)
+        # Onto another file system the folder is copied: files, folders and links, never the FIFO.
+        run = os.path.join(self.dir, "run")
+        os.makedirs(os.path.join(run, "root", "tmp"))
+        with open(os.path.join(run, "run.out"), "w") as out:
+            out.write("told\n")
+        os.mkfifo(os.path.join(run, "root", "tmp", "test_fifo"))
+        os.symlink("run.out", os.path.join(run, "link"))
+        keep = os.path.join(self.dir, "d", "kept")
+        other = OSError(errno.EXDEV, os.strerror(errno.EXDEV))
+        with unittest.mock.patch.object(monkey.os, "rename", side_effect=other):
+            monkey.keep_folder(run, keep)
+        with open(os.path.join(keep, "run.out")) as f:
+            self.assertEqual(f.read(), "told\n")
+        self.assertEqual(os.readlink(os.path.join(keep, "link")), "run.out")
+        self.assertTrue(os.path.isdir(os.path.join(keep, "root", "tmp")))
+        self.assertFalse(os.path.lexists(os.path.join(keep, "root", "tmp", "test_fifo")))
 
 
 if __name__ == "__main__":
