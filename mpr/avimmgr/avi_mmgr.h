@@ -435,8 +435,10 @@ private:
     // start left before the database's first write: one empty stream or more and nothing else
     // but folders. It is removed (a medium that takes writes, no salvage pending) and the answer
     // is true; a root with anything else in it, or with folders alone, stays and the answer is
-    // false.
-    bool ClearUnstartedAvcHdRoot(const char* root);
+    // false. With `givenUp` the root is that of a recording whose recovery the person gave up:
+    // streams of any size and no database file beside them (the recording was the root's
+    // first, its database never written but to the journal), removed with its folders.
+    bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false);
     // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
     // number, file time (its creation time, else its modification time) and size.
     struct MediumFile {
