@@ -596,6 +596,11 @@ private:
     // The unmount command found the medium waiting for its salvage (UnmountCmd): its
     // journals stay on the flash through the unmount (UnmountNormal).
     UInt8 m_bSalvagePendingAtUnmount = 0;
+    // A salvage failed on a medium still seen (its reads failing as it went): the first such
+    // failure keeps the journals for the medium's next mount (m_bSalvageKeptForWrites); a
+    // second in a row drops them, so that a medium whose salvage always fails is not salvaged
+    // at every mount. A salvage that goes well clears it.
+    UInt8 m_salvageFailures = 0;
     SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;

@@ -260,9 +260,20 @@ ErrCd AviMMgr::SalvageExec(UInt32 contentType) {
         }
         if (rc != ER_NO_MEDIUM && rc != ER_NEED_THUMBNAIL && rc != ER_NEED_REPAIR && contentType == CONTENT_AVCHD &&
             mp_msm->GetAvcHdLoad() != 0) {
-            // The database is read again from the medium.
             DestroyUnloadAvcHd(1, false);
-            DiscLoadAvcHd(0, nullptr);
+            if (m_salvageFailures == 0 && m_bSalvageKeptForWrites == 0) {
+                // The first failure (the medium's reads failing as it goes) keeps the journals
+                // on the flash through the unmount: the medium's next mount salvages again.
+                // Read again from the medium, the database would start a journal of its own
+                // and the recording would stay a stream without its database.
+                m_salvageFailures = 1;
+                m_bSalvageKeptForWrites = 1;
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SalvageExec : kept for the next mount\\n");
+            } else {
+                // Failed again: the database is read again from the medium.
+                m_salvageFailures = 0;
+                DiscLoadAvcHd(0, nullptr);
+            }
         }
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SalvageExec : Salvage Completed\\n");
