@@ -435,8 +435,10 @@ private:
     // start left before the database's first write: one empty stream or more and nothing else
     // but folders. It is removed (a medium that takes writes, no salvage pending) and the answer
     // is true; a root with anything else in it, or with folders alone, stays and the answer is
-    // false.
-    bool ClearUnstartedAvcHdRoot(const char* root);
+    // false. With `givenUp` the root is that of a recording whose recovery the person gave up:
+    // streams of any size and no database file beside them (the recording was the root's
+    // first, its database never written but to the journal), removed with its folders.
+    bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false);
     // The thumbnail files of the medium's movie folders that hold no bytes (a thumbnail whose
     // write the card refused after its file was made: the card then takes no change until its
     // next mount, so the file stays) removed, on a medium that takes writes: an empty file is
@@ -602,6 +604,11 @@ private:
     // The unmount command found the medium waiting for its salvage (UnmountCmd): its
     // journals stay on the flash through the unmount (UnmountNormal).
     UInt8 m_bSalvagePendingAtUnmount = 0;
+    // A salvage failed on a medium still seen (its reads failing as it went): the first such
+    // failure keeps the journals for the medium's next mount (m_bSalvageKeptForWrites); a
+    // second in a row drops them, so that a medium whose salvage always fails is not salvaged
+    // at every mount. A salvage that goes well clears it.
+    UInt8 m_salvageFailures = 0;
     SalvageOrderInfo m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;

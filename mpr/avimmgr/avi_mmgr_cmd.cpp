@@ -402,8 +402,13 @@ ErrCd AviMMgr::FlashMount(const char* path) {
 ErrCd AviMMgr::DiscMount(const char* path) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : \\n");
     // Seam: the AV index is detached here.
-    DestroyAllBackupData();
+    // A medium waiting for its salvage whose quick mount failed (going as it was read) keeps
+    // the journals the salvage replays until this mount has the medium: a failed one leaves
+    // them for the medium's return.
+    const bool salvagePending = mp_msm->GetSalvage() != 0;
+    if (!salvagePending) DestroyAllBackupData();
     ErrCd rc = MountBody(path, true);
+    if (salvagePending && mp_msm->GetFsMount() != 0) DestroyAllBackupData();
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : Mount Completed\\n");
     return rc;
 }

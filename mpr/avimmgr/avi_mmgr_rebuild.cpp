@@ -59,6 +59,24 @@ bool rebuild_file(const char* name, const char* ext) {
     return true;
 }
 
+// ".../STREAM/NNNNN.MTS": a stream of an AVCHD root (any case).
+bool avchd_stream(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash < 7) return false;
+    const std::string folder = path.substr(slash - 7, 8), name = path.substr(slash + 1);
+    auto same = [](const std::string& text, const char* upper) {
+        if (text.size() != std::strlen(upper)) return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != upper[i]) return false;
+        }
+        return true;
+    };
+    return same(folder, "/STREAM/") && name.size() == 9 && rebuild_digits(name.c_str(), 5) &&
+           same(name.substr(5), ".MTS");
+}
+
 template <class File>
 bool rebuild_before(const File& a, const File& b) {
     const dfs_Global::DateTime &x = a.time, &y = b.time;
@@ -180,7 +198,7 @@ bool AviMMgr::ListMediumFolder(dfs_Global::FindRecord* record, const std::string
     return true;
 }
 
-bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
+bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root, bool givenUp) {
     if (mp_dfsIf == nullptr || mp_msm->GetSalvage() != 0 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return false;
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
     if (record == nullptr) return false;
@@ -197,7 +215,8 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
             if (entry.first == "." || entry.first == "..") continue;
             const std::string path = folder + "/" + entry.first;
             if (entry.second.kind == 1) self(self, path, depth + 1);
-            else if (entry.second.kind == 2 && entry.second.size == 0) files.push_back(path);
+            else if (entry.second.kind == 2 && (entry.second.size == 0 || (givenUp && avchd_stream(path))))
+                files.push_back(path);
             else onlyEmpty = false;
             if (!onlyEmpty) return;
         }
@@ -207,7 +226,7 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
     delete record;
     // Folders alone are a database a computer took away, which stays damaged; an empty stream
     // is the recording's start.
-    if (!onlyEmpty || files.empty()) return false;
+    if (!onlyEmpty || (files.empty() && !givenUp)) return false;
     bool removed = true;
     FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     for (const std::string& file : files) {
@@ -219,7 +238,7 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root) {
         removed = removed && MediumDfsPath(folder, path) && mp_dfsIf->Rmdir(path) == 0;
     }
     FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearUnstartedAvcHdRoot : %s with %d empty streams: %s\n", root,
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearUnstartedAvcHdRoot : %s with %d streams: %s\n", root,
                       static_cast<UInt32>(files.size()), removed ? "removed" : "not removed");
     return removed;
 }

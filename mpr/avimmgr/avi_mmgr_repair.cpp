@@ -29,6 +29,7 @@ constexpr UInt32 kAvcHdNeedSalvage = 0xA0800003;
 constexpr UInt32 kCancelFlags = 0x1B01;
 constexpr UInt32 kOrg = 0, kPlayList = 1;
 constexpr UInt32 kAvcHdMovie = 20;
+constexpr UInt32 kRootCard = 2, kRootMmc = 5;  // the AVCHD root's two layouts
 
 // The records of the protect and delete requests (the list and the work buffer stay the
 // caller's until the completion).
@@ -259,9 +260,20 @@ ErrCd AviMMgr::SalvageExec(UInt32 contentType) {
         }
         if (rc != ER_NO_MEDIUM && rc != ER_NEED_THUMBNAIL && rc != ER_NEED_REPAIR && contentType == CONTENT_AVCHD &&
             mp_msm->GetAvcHdLoad() != 0) {
-            // The database is read again from the medium.
             DestroyUnloadAvcHd(1, false);
-            DiscLoadAvcHd(0, nullptr);
+            if (m_salvageFailures == 0 && m_bSalvageKeptForWrites == 0) {
+                // The first failure (the medium's reads failing as it goes) keeps the journals
+                // on the flash through the unmount: the medium's next mount salvages again.
+                // Read again from the medium, the database would start a journal of its own
+                // and the recording would stay a stream without its database.
+                m_salvageFailures = 1;
+                m_bSalvageKeptForWrites = 1;
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SalvageExec : kept for the next mount\\n");
+            } else {
+                // Failed again: the database is read again from the medium.
+                m_salvageFailures = 0;
+                DiscLoadAvcHd(0, nullptr);
+            }
         }
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SalvageExec : Salvage Completed\\n");
@@ -343,13 +355,31 @@ void AviMMgr::DisposeVexaCardRestoreStatusCmd() {
                                   true);
     } else {
         if (mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
-        DestroyAllBackupData();
-        mp_aviAcsr->Notify(2);
+        bool cardRoot = false, mmcRoot = false, isDirectory = false;
+        hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootCard, &cardRoot, &isDirectory);
+        hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, kRootMmc, &mmcRoot, &isDirectory);
+        // A medium that takes no writes now (a refused write, its switch) cannot lose the
+        // recording given up: its journals stay on the flash through the unmount, as for a
+        // salvage held back, and the recording is salvaged when the medium takes writes.
+        const bool keepJournals = (cardRoot || mmcRoot) && (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0;
+        if (keepJournals) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr,
+                              "DisposeVexaCardRestoreStatusCmd : kept for a medium that takes writes\\n");
+            m_bSalvageKeptForWrites = 1;
+        } else {
+            DestroyAllBackupData();
+            mp_aviAcsr->Notify(2);
+        }
         mp_msm->SetSalvage(0);
         m_bSalvageFound = 0;
         m_bPullOutMediaCalled = 0;
         InitSalvageOrderInfo();
         m_bAvcHdLoadFailed = 0;
+        // The recording given up goes with its journal: a root it began (streams and no
+        // database beside them) would stay one no reader loads. A root with its database keeps
+        // it as it was before the recording.
+        if (!keepJournals && cardRoot) ClearUnstartedAvcHdRoot("AVCHD", true);
+        if (!keepJournals && mmcRoot) ClearUnstartedAvcHdRoot("PRIVATE/AVCHD", true);
     }
     SetResult(MMgrId::CB_DISPOSE_RESTORE_STATUS, rc);
     mp_log->PutCmdEnd(kLogDisposeRestore, rc, __LINE__);

@@ -97,6 +97,7 @@ ErrCd AviMMgr::SetSalvageResultInfo(UInt32 contentType, UInt32 result) {
         return ER_OK;
     }
     bool stillManaged = mp_msm != nullptr && mp_msm->GetAviStillManage() != 0;
+    if (result != 0) m_salvageFailures = 0;
     // A salvage the medium's protection held back leaves the index's journal as it is: its
     // open operations are the salvage order of the medium's next mount.
     if (result == 0 && (contentType != CONTENT_STILL || stillManaged) && mp_aviAcsr != nullptr &&
