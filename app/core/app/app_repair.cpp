@@ -261,6 +261,14 @@ int32_t s1435_16582(const EvthContext* ctx) {
     if (b == 2) return dialog(3078, 458);
     return evth_Post(ctx, 17254);
 }
+// The cable under "Repair failed.": that notice waits for the card's next mount, which a card
+// swapped while the camera was off (the interrupted movie was on the card taken out) never
+// gives, and no key answers it. Kept, the cable would wait for ever; the screen leaves towards
+// USB instead, and the card's next mount asks again.
+int32_t failed_usb_in(const EvthContext* ctx) {
+    clear_usb(ctx);
+    return evth_Post(ctx, 17254);
+}
 int32_t req_9_23(const EvthContext*) { return request(9, 23); }
 int32_t req_1_30(const EvthContext*) { return request(1, 30); }
 int32_t s1437_entry(const EvthContext*) { return dialog(2821, 492); }
@@ -471,7 +479,7 @@ const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, 
                                 {4021, question_mount}};
 const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209}, {3302, off_at_end},
                                 {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
-const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
+const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}, {3801, failed_usb_in}};
 const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254}, {3302, off_at_end},
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
