@@ -52,12 +52,7 @@ GROUND = ["mpr_utils", "mpr_memlib", "mpr_filter", "mp4lib", "ifo_framework",
 
 # Includes that still reach past the link graph, by (including library, header): each is to
 # go, and one that no longer occurs fails too, so that the list only shrinks.
-KNOWN_INCLUDES = {
-    # The AVCHD database fills records that the copy and thumbnail filters above it define;
-    # they move to the database's floor when the media core's loop is broken.
-    ("ifo_hdavc", "mpr/filter/copy/hdavc_content_copy.h"): "a record the database fills",
-    ("ifo_hdavc", "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"): "a record the database fills",
-}
+KNOWN_INCLUDES = {}
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SKIP_DIRS = {".git", ".ci"}
