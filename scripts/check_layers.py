@@ -52,20 +52,7 @@ GROUND = ["mpr_utils", "mpr_memlib", "mpr_filter", "mp4lib", "ifo_framework",
 
 # Includes that still reach past the link graph, by (including library, header): each is to
 # go, and one that no longer occurs fails too, so that the list only shrinks.
-KNOWN_INCLUDES = {
-    # The AVCHD database fills records that the copy and thumbnail filters above it define;
-    # they move to the database's floor when the media core's loop is broken.
-    ("ifo_hdavc", "mpr/filter/copy/hdavc_content_copy.h"): "a record the database fills",
-    ("ifo_hdavc", "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"): "a record the database fills",
-    # The USB functions' user-space records and ioctls sit in the drivers' own headers,
-    # beside their entry points: the platform's USB transport and the simulated host read them.
-    ("platform_usb", "drivers/usbg/usbg_still.h"): "the still-image function's ioctls",
-    ("sim_usb", "drivers/usbg/platform_disk.h"): "the platform disk's ioctls",
-    ("sim_usb", "drivers/usbg/usbdisk_gadget.h"): "the mass-storage function's ioctls",
-    # The simulated machine's own step: what it reads of the product comes through the
-    # interfaces the product exposes to its hardware.
-    ("sim_companion", "fs/file_ctrl/file_img_cache.h"): "the image cache's header",
-}
+KNOWN_INCLUDES = {}
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SKIP_DIRS = {".git", ".ci"}

@@ -3,22 +3,10 @@
 // gadget core grants at start) and the registration of a function's control node.
 #pragma once
 
+#include "drivers/usbg/usbg_probe.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/miscdevice.h"
 #include "platform/klib/usb_gadget.h"
-
-// Probe information (user-space ABI; the two pointers are host-size here, the field order
-// is kept). The register request of every function copies it in.
-struct usbg_probe_info {
-    u32 owner;            // second identifier of every notification of the function
-    u8 words[32];         // for the gadget core and the function
-    u16* ids;             // 16-bit entries (kernel copy once copied in)
-    u8 id_count;
-    u8 reserved[3];
-    u32* notify;          // notification codes by number (kernel copy), or null
-    u32 notify_length;    // bytes
-};
-#define USBG_IOCTL_REGISTER 0x4034E000u
 
 struct usbg_function {
     struct usbg_probe_info probe;

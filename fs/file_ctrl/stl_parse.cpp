@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/sys/sys_rtc.h"
 #include "platform/bytes/byte_order.h"
 
 static_assert(sizeof(const uint8_t*) <= sizeof(STL_DataRef::words), "a host pointer fits two words");

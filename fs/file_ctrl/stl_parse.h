@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/sys/sys_rtc.h"
+struct SysRtcDateTime;  // app/sys/sys_rtc.h
 
 constexpr int32_t STL_PARSE_OK = 0;
 constexpr int32_t STL_PARSE_NG = 2;

@@ -18,8 +18,6 @@
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
-#include "mpr/filter/copy/hdavc_content_copy.h"
-#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 
 namespace {
 constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
@@ -968,7 +966,7 @@ UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryI
 UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) {
     avi_line("Start GetPlayThumbnailInfo");
     if (entry == nullptr || info == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
-    auto* request = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
+    auto* request = static_cast<HdAvcThumbnailRequest*>(info);
     const MPR::EntryId at{entry->entryType, entry->groupId, entry->contentId};
     UInt32 kind = 3, chapter = 0, pictureSize = 0, width = 0, height = 0;
     UInt8 ignored[8] = {};
@@ -1022,7 +1020,7 @@ UInt32 hdAvcIfo_AVISequence::GetPlayThumbnailInfo(const pub_EntryId::EntryId* en
                 return avi_end("GetPlayThumbnailInfo", avi_logged(__LINE__, found));
             }
         }
-        static_assert(sizeof content <= HdAvcThumbnailReaderFilter::kContentInfoSize, "the request's room");
+        static_assert(sizeof content <= HdAvcThumbnailRequest::kContentInfoSize, "the request's room");
         std::memcpy(request->contentInfo, &content, sizeof content);
     }
     return avi_end("GetPlayThumbnailInfo", hdavc::kOk);

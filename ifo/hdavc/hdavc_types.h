@@ -278,6 +278,52 @@ struct hdAvcIfo_EntryResumeInfo {
     hdAvcIfo_ResumeInfo resume;
 };
 
+// The records the database fills for the copy and thumbnail filters above it.
+
+// What the database's GetNextDubbingContentInfo fills for one content.
+struct HdAvcContentCopyRecord {
+    pub_EntryId::EntryId entry;
+    UInt32 last;  // 1: the last content of the copy (8 bits used)
+    UInt32 dubbingMode;
+    UInt8 copyInfo[72];
+    UInt8 copyInfo2[64];  // its twelfth word: the 20-byte items written into the work area
+    UInt32 dstPlayList;
+    UInt32 dstMark;
+    UInt64 dstPlayListDuration;
+    UInt8 copyInfo3[16];
+    UInt32 copyInfo4;
+    UInt8* workArea;  // set by the reader before the call
+};
+
+// The database's GPS and marking summaries of a content (the info of GetGpsComInfo and
+// GetMarkingComInfo).
+struct HdAvcGpsComInfo {
+    UInt8 present;
+    UInt32 count;
+    UInt32 value;
+    UInt8 common[136];
+};
+struct HdAvcMarkingComInfo {
+    UInt32 count;
+    UInt32 value;
+};
+
+// What GetPlayThumbnailInfo is given besides the entry, and fills: the thumbnail reader's
+// request (mode, the name's room, kind, size, the name, the read buffer, the picture's
+// width, height and aspect code, the content-information record of kContentInfoSize bytes).
+struct HdAvcThumbnailRequest {
+    static constexpr UInt32 kContentInfoSize = 256;
+
+    UInt32 mode;
+    UInt32 textLength;
+    UInt32 kind;
+    UInt32 size;
+    char* text;
+    void* thumbnail;
+    UInt32 width, height, aspect;
+    void* contentInfo;
+};
+
 // The operation tables: X(name, command number, default line, parameters, arguments). The
 // default line is the line the default class's error record carries for the operation
 // (its slot in the sequence interface); the command number is the API's.

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "drivers/usbg/usbg_still.h"
+#include "drivers/usbg/usbg_still_ioc.h"
 #include "platform/bytes/byte_order.h"
 #include "platform/klib/usb_port.h"
 #include "platform/posix/posix.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "drivers/usbg/usbdisk_gadget.h"
+#include "drivers/usbg/usbdisk_ioc.h"
 #include "platform/posix/posix.h"
 #include "sim/usb/bot_host.h"
 

@@ -13,7 +13,7 @@
 #include "platform/usb/ptpt.h"
 #include "platform/usb/usbgmscif.h"
 #include "platform/usb/usbif.h"
-#include "drivers/usbg/usbdisk_gadget.h"
+#include "drivers/usbg/usbdisk_ioc.h"
 #include "sim/faults/faults.h"
 #include "sim/scenario/scenario.h"
 #include "sim/usb/msc_client.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/sys/sys_rtc.h"
 #include "fs/file_ctrl/stl_parse.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
 

@@ -15,7 +15,6 @@
 #include "ifo/hdavc/tests/hdavc_avi_index_card_fixture.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
-#include "mpr/filter/copy/hdavc_content_copy.h"
 #include "mpr/filter/copy/hdavc_file_copy.h"
 #include "sim/cardslot/cardslot.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"

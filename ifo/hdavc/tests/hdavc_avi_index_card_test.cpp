@@ -26,7 +26,6 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
-#include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
 #include "ifo/hdavc/tests/hdavc_avi_index_card_fixture.h"
@@ -139,10 +138,10 @@ TEST_F(HdavcAviIndexCard, TheIndexsEntriesShowTheirInformationAndPlayTheirChapte
     for (UInt32 n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         const EntryId entry{0, 1, n};
-        UInt8 room[HdAvcThumbnailReaderFilter::kContentInfoSize] = {};
+        UInt8 room[HdAvcThumbnailRequest::kContentInfoSize] = {};
         char name[33] = {};
         UInt8 thumbnail[8] = {};
-        HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
+        HdAvcThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
         ASSERT_EQ(api->GetPlayThumbnailInfo(&entry, &request), 0u);
         EXPECT_LE(request.kind, 3u);
         hdAvcIfo_ContentInfo content{};
@@ -344,10 +343,10 @@ TEST_F(HdavcAviIndexEdit, AChaptersContentInformationIsReadOnlyOnlyWhileItIsProt
     ASSERT_EQ(api->RegisterContent(&created, extension.data(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
     const EntryId entry{0, 1, 1};
     auto protect = [&] {
-        UInt8 room[HdAvcThumbnailReaderFilter::kContentInfoSize] = {};
+        UInt8 room[HdAvcThumbnailRequest::kContentInfoSize] = {};
         char name[33] = {};
         UInt8 thumbnail[8] = {};
-        HdAvcThumbnailReaderFilter::ThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
+        HdAvcThumbnailRequest request{4, sizeof name, 3, 0, name, thumbnail, 0, 0, 0, room};
         EXPECT_EQ(api->GetPlayThumbnailInfo(&entry, &request), 0u);
         hdAvcIfo_ContentInfo content{};
         std::memcpy(&content, room, sizeof content);

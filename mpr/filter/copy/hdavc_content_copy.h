@@ -13,33 +13,8 @@
 
 class hdAvcIfo_If;
 
-// What the database's GetNextDubbingContentInfo fills for one content.
-struct HdAvcContentCopyRecord {
-    pub_EntryId::EntryId entry;
-    UInt32 last;  // 1: the last content of the copy (8 bits used)
-    UInt32 dubbingMode;
-    UInt8 copyInfo[72];
-    UInt8 copyInfo2[64];  // its twelfth word: the 20-byte items written into the work area
-    UInt32 dstPlayList;
-    UInt32 dstMark;
-    UInt64 dstPlayListDuration;
-    UInt8 copyInfo3[16];
-    UInt32 copyInfo4;
-    UInt8* workArea;  // set by the reader before the call
-};
-
-// The database's GPS and marking summaries of a content (the info of GetGpsComInfo and
-// GetMarkingComInfo).
-struct HdAvcGpsComInfo {
-    UInt8 present;
-    UInt32 count;
-    UInt32 value;
-    UInt8 common[136];
-};
-struct HdAvcMarkingComInfo {
-    UInt32 count;
-    UInt32 value;
-};
+// The records the database fills (HdAvcContentCopyRecord, HdAvcGpsComInfo,
+// HdAvcMarkingComInfo) are its own: ifo/hdavc/hdavc_types.h.
 
 // One content as the reader writes it into its ContentInfo slot: the status word, the
 // content value, the GPS list and the marks where the base writer reads them, the rest the

@@ -21,19 +21,10 @@ public:
     static constexpr UInt32 kReadRecord = 0x216;
     static constexpr UInt32 kMode = 4;
     static constexpr UInt32 kNameRoom = 32;
-    static constexpr UInt32 kContentInfoSize = 256;
+    static constexpr UInt32 kContentInfoSize = HdAvcThumbnailRequest::kContentInfoSize;
 
-    // What GetPlayThumbnailInfo is given besides the entry, and fills.
-    struct ThumbnailRequest {
-        UInt32 mode;
-        UInt32 textLength;
-        UInt32 kind;
-        UInt32 size;
-        char* text;
-        void* thumbnail;
-        UInt32 width, height, aspect;
-        void* contentInfo;
-    };
+    // What GetPlayThumbnailInfo is given besides the entry, and fills (the database's record).
+    using ThumbnailRequest = HdAvcThumbnailRequest;
 
     struct ReadTarget {
         DriveMonitor* p_driveMonitor;
