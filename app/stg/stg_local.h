@@ -118,7 +118,8 @@ bool stg_IsRamItem(uint32_t item);
 // The byte of a RAM item in the Varsel window; null when unmapped.
 uint8_t* stg_RamByte(uint32_t item);
 uint8_t stg_ItemRead(const StgParamRow* row, int32_t slot);  // 187 for a slot without an item
-void stg_ItemWrite(const StgParamRow* row, int32_t slot, uint8_t value);
+// False when the backup store refused the value (a slot without an item takes any).
+bool stg_ItemWrite(const StgParamRow* row, int32_t slot, uint8_t value);
 // Effective and user value of a setting; 187 for an unknown id or a missing slot.
 uint8_t stg_Value(int32_t id);
 uint8_t stg_UserValue(int32_t id);
@@ -127,7 +128,8 @@ bool stg_IsEqual(int32_t mode, int32_t id, uint8_t value);
 // Whether a value from outside (a set, a service host) may be stored: 0, -96 outside a range or
 // a non-empty value list, -1 for a localized code without a region.
 int32_t stg_CheckValue(const StgParamRow* row, uint8_t value);
-// The write of one change: items, AV page entry and a change record. -99, -94, or 0.
+// The write of one change: items, AV page entry and a change record. -99, -94, -1 when the
+// backup store refused an item, or 0.
 int32_t stg_Write(int32_t mode, int32_t id, uint8_t value, int32_t flag);
 // The write with its consequences: onChange, the chain and the FLASH_MODE mirror.
 int32_t stg_InternalSet(int32_t mode, int32_t id, uint8_t value, int32_t flag);

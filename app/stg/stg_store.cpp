@@ -155,14 +155,14 @@ uint8_t stg_ItemRead(const StgParamRow* row, int32_t slot) {
     return static_cast<uint8_t>(CMN_BkupRead(item));
 }
 
-void stg_ItemWrite(const StgParamRow* row, int32_t slot, uint8_t value) {
-    if (row == nullptr || slot < 0 || slot > 1 || row->item[slot] == 0) return;
+bool stg_ItemWrite(const StgParamRow* row, int32_t slot, uint8_t value) {
+    if (row == nullptr || slot < 0 || slot > 1 || row->item[slot] == 0) return true;
     uint32_t item = row->item[slot];
     if (stg_IsRamItem(item)) {
         if (uint8_t* byte = stg_RamByte(item)) std::atomic_ref<uint8_t>(*byte).store(value);
-        return;
+        return true;
     }
-    CMN_BkupWrite(item, value);
+    return CMN_BkupWrite(item, value) == 0;
 }
 
 uint8_t stg_Value(int32_t id) { return stg_ItemRead(stg_GetRow(id), 0); }
@@ -188,9 +188,13 @@ int32_t stg_Write(int32_t mode, int32_t id, uint8_t value, int32_t flag) {
     const StgParamRow* row = stg_GetRow(id);
     if (row == nullptr) return STG_ERR_PARAMETER;
     uint8_t old_value = STG_NO_VALUE;
+    // A value the backup store does not take (it takes none between the shut-off's stop and
+    // the next start) fails the write: nothing changed, so no change is queued, and the rules
+    // that set each other until their values agree do not go round on a value never stored.
+    bool written = true;
     if (mode == STG_MODE_FORCE) {
         for (int32_t slot = 0; slot < 2; ++slot) {
-            if (row->item[slot] != 0 && stg_ItemRead(row, slot) != value) stg_ItemWrite(row, slot, value);
+            if (row->item[slot] != 0 && stg_ItemRead(row, slot) != value) written = stg_ItemWrite(row, slot, value) && written;
         }
     } else {
         old_value = stg_ItemRead(row, 0);
@@ -201,12 +205,13 @@ int32_t stg_Write(int32_t mode, int32_t id, uint8_t value, int32_t flag) {
         const uint8_t old_user = both ? stg_ItemRead(row, 1) : STG_NO_VALUE;
         if (both) equal = equal && old_user == value;
         if (flag == 1 && equal) return STG_OK;
-        stg_ItemWrite(row, 0, value);
+        written = stg_ItemWrite(row, 0, value);
         if (both) {
             old_value = old_user;
-            stg_ItemWrite(row, 1, value);
+            written = stg_ItemWrite(row, 1, value) && written;
         }
     }
+    if (!written) return STG_NG;
     uint8_t* page = nullptr;
     if (row->avPageIndex != STG_NO_AV_INDEX) page = stg_AvPageStore(row->avPageIndex, value);
     return stg_QueueChange(id, flag, value, old_value, row, page);

@@ -1241,4 +1241,27 @@ TEST_F(Found, AnEmptyMovieThumbnailGoesAtThePowerOnAndAWholeOneStays) {
     EXPECT_TRUE(card_clean());
 }
 
+// The mode dial turned to 5, where the tone lift's effective value (16) is not the user's
+// (1), then the power off and the wake: the wake's mode-dial rules run before the backup store
+// takes writes again, and the tone lift's rules set the user's value, which the store did not
+// take, and so on each other again. A refused write now fails the set that made it: the
+// camera starts, and the setting asked after the start is taken and kept. Before, the rules
+// went round until the change queue was full, and every set after it was refused (-94).
+TEST_F(Found, SettingsAfterAWakeWhoseModeDialRulesFoundTheBackupStoreStoppedAreTaken) {
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    ASSERT_EQ(run(kept("dial_to_mode_5_then_off_and_wake_every_setting_refused.txt"), 120), 0) << err();
+    EXPECT_EQ(err().find("the settings store refused"), std::string::npos) << err();
+    // The store's file logs each change as "ITEM VALUE [CHECK]": the last line on the movie
+    // type's user item holds the value set.
+    std::istringstream log(read_file(root_ / "root/nv/bkup.txt"));
+    std::string movie_type;
+    for (std::string line; std::getline(log, line);) {
+        std::istringstream words(line);
+        std::string item, value;
+        if (words >> item >> value && item == "02117600") movie_type = value;
+    }
+    EXPECT_EQ(movie_type, "02") << "MOVIE_TYPE 2 kept";
+}
+
 }  // namespace

@@ -90,6 +90,22 @@ TEST_F(Settings, AnEqualSetChangesNothingAndModesWriteTheirSlots) {
     EXPECT_EQ(g_heard.last.old_value, STG_NO_VALUE);
 }
 
+// Between the shut-off's stop and the next start the backup store takes no writes: a set then
+// fails and tells nobody of a change that did not happen; once the store runs it is taken.
+TEST_F(Settings, ASetTheBackupStoreDoesNotTakeFailsAndTellsNobody) {
+    ASSERT_EQ(STG_SetNotifyCallback(STG_PARAM_ID_USER_ISO_NUMBER, 0x302, hear), STG_OK);
+    ASSERT_EQ(Bkup_stop(), 0);
+    EXPECT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_USER_ISO_NUMBER, 100), STG_NG);
+    EXPECT_EQ(g_heard.calls, 0);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER, 0), 0);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER, 1), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_USER_ISO_NUMBER, 100), STG_OK);
+    ASSERT_EQ(g_heard.calls, 1);
+    EXPECT_EQ(g_heard.last.old_value, 0);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER, 1), 100);
+}
+
 TEST_F(Settings, ValuesOutsideARangeOrListAreRefusedAndNothingIsStored) {
     struct Case {
         int32_t id;
