@@ -273,7 +273,10 @@ TEST_F(UsbCtrl, TheMassStorageUnitTakesTheCardStateOfTheMountedMediumsSlot) {
         {0xFFFFFFFF, {1, 0, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_PRESENT, "/dev/vx"},
         {0xFFFFFFFF, {0, 1, 0, 0, 0, 0}, 0, USBGMSCIF_MEDIA_ABSENT, "/dev/vx"},
     };
-    STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, 1);
+    // The settings go to the running backup store, which refuses every write while stopped.
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, 1), 0);
     ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_MEMORY_CARD, 1), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.state << " slot 1 " << int(c.slots[1]));
