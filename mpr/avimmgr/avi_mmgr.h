@@ -461,6 +461,11 @@ private:
     // The entries of a folder below the medium's top (`record` the search's own), appended;
     // false when the folder's path cannot be made.
     bool ListMediumFolder(dfs_Global::FindRecord* record, const std::string& folder, std::vector<MediumEntry>* entries);
+    // A file of a DCF-named folder: the folder's name and the file's entry.
+    using DcfFolderFile = std::pair<std::string, MediumEntry>;
+    // The DCF-named files of extension `ext` (any case) in the DCF-named folders right below
+    // `top` (a folder below the medium's top), appended as the file system lists them.
+    void ListDcfFolderFiles(const std::string& top, const char* ext, std::vector<DcfFolderFile>* files);
     // The DCF-named stills or MP4 files of the medium's DCF or movie folders,
     // one level each, as the file system lists them.
     void ListMediumFiles(bool movies, std::vector<MediumFile>* files);

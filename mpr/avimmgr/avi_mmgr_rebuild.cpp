@@ -19,6 +19,7 @@
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/utils/mpr_util_str.h"
 
 using namespace MMgrGlobal;
 
@@ -51,12 +52,7 @@ bool rebuild_folder(const char* name) {
 bool rebuild_file(const char* name, const char* ext) {
     if (std::strlen(name) != 12 || name[8] != '.' || !rebuild_digits(name + 4, 4) || rebuild_number(name + 4, 4) == 0)
         return false;
-    for (int i = 0; i < 3; ++i) {
-        char c = name[9 + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != ext[i]) return false;
-    }
-    return true;
+    return MprUtil_StrCaseCmp(name + 9, ext) == 0;
 }
 
 // ".../STREAM/NNNNN.MTS": a stream of an AVCHD root (any case).
@@ -64,17 +60,8 @@ bool avchd_stream(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash < 7) return false;
     const std::string folder = path.substr(slash - 7, 8), name = path.substr(slash + 1);
-    auto same = [](const std::string& text, const char* upper) {
-        if (text.size() != std::strlen(upper)) return false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != upper[i]) return false;
-        }
-        return true;
-    };
-    return same(folder, "/STREAM/") && name.size() == 9 && rebuild_digits(name.c_str(), 5) &&
-           same(name.substr(5), ".MTS");
+    return MprUtil_StrCaseCmp(folder.c_str(), "/STREAM/") == 0 && name.size() == 9 &&
+           rebuild_digits(name.c_str(), 5) && MprUtil_StrCaseCmp(name.c_str() + 5, ".MTS") == 0;
 }
 
 template <class File>
@@ -254,22 +241,12 @@ bool AviMMgr::MediumDfsPath(const std::string& path, char* out) {
 
 UInt32 AviMMgr::ClearEmptyMp4Thumbnails() {
     if (mp_dfsIf == nullptr || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return 0;
-    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
-    if (record == nullptr) return 0;
+    std::vector<DcfFolderFile> thumbnails;
+    ListDcfFolderFiles("MP_ROOT", "THM", &thumbnails);
     std::vector<std::string> empty;
-    std::vector<MediumEntry> folders;
-    ListMediumFolder(record, "MP_ROOT", &folders);
-    for (const auto& folder : folders) {
-        if (folder.second.kind != 1 || !rebuild_folder(folder.first.c_str())) continue;
-        const std::string top = "MP_ROOT/" + folder.first;
-        std::vector<MediumEntry> entries;
-        ListMediumFolder(record, top, &entries);
-        for (const auto& entry : entries) {
-            if (entry.second.kind == 2 && entry.second.size == 0 && rebuild_file(entry.first.c_str(), "THM"))
-                empty.push_back(top + "/" + entry.first);
-        }
+    for (const auto& [folder, entry] : thumbnails) {
+        if (entry.second.size == 0) empty.push_back("MP_ROOT/" + folder + "/" + entry.first);
     }
-    delete record;
     UInt32 removed = 0;
     FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     for (const std::string& file : empty) {
@@ -283,13 +260,12 @@ UInt32 AviMMgr::ClearEmptyMp4Thumbnails() {
     return removed;
 }
 
-void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
+void AviMMgr::ListDcfFolderFiles(const std::string& top, const char* ext, std::vector<DcfFolderFile>* files) {
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
     if (record == nullptr || mp_dfsIf == nullptr) {
         delete record;
         return;
     }
-    const std::string top = movies ? "MP_ROOT" : "DCIM";
     std::vector<MediumEntry> folders;
     ListMediumFolder(record, top, &folders);
     for (const auto& folder : folders) {
@@ -297,15 +273,22 @@ void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
         std::vector<MediumEntry> entries;
         ListMediumFolder(record, top + "/" + folder.first, &entries);
         for (const auto& entry : entries) {
-            if (entry.second.kind != 2 || !rebuild_file(entry.first.c_str(), movies ? "MP4" : "JPG")) continue;
-            const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create
-                                                                                : entry.second.modify;
-            files->push_back({std::string(m_pathPrefix) + "/" + top + "/" + folder.first + "/" + entry.first,
-                              rebuild_number(folder.first.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4),
-                              movies, created, entry.second.size});
+            if (entry.second.kind == 2 && rebuild_file(entry.first.c_str(), ext)) files->push_back({folder.first, entry});
         }
     }
     delete record;
+}
+
+void AviMMgr::ListMediumFiles(bool movies, std::vector<MediumFile>* files) {
+    const std::string top = movies ? "MP_ROOT" : "DCIM";
+    std::vector<DcfFolderFile> found;
+    ListDcfFolderFiles(top, movies ? "MP4" : "JPG", &found);
+    for (const auto& [folder, entry] : found) {
+        const dfs_Global::DateTime& created = entry.second.create.year != 0 ? entry.second.create : entry.second.modify;
+        files->push_back({std::string(m_pathPrefix) + "/" + top + "/" + folder + "/" + entry.first,
+                          rebuild_number(folder.c_str(), 3) * 10000 + rebuild_number(entry.first.c_str() + 4, 4),
+                          movies, created, entry.second.size});
+    }
 }
 
 UInt32 AviMMgr::RegisterMediumStill(AviCtrl* ctrl, const MediumFile& file, UInt32* id) {
