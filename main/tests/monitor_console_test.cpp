@@ -340,8 +340,11 @@ TEST_F(MonitorConsole, TheManagersDebugSwitchFromTheBackupStoreShowsTheMountTrac
         pid_t pid = spawn("wait mark \"tsk_file_mgr\" 10\ninsert card vx vx.img\nwait 3\n", "virtual");
         auto terminal = std::make_unique<Terminal>(root_ / "root/dev/monitor");
         ASSERT_TRUE(terminal->is_open()) << err();
-        // A trace the mount prints either way ends what is looked at.
-        std::string heard = terminal->greeting() + terminal->say("", "GetRepairContentStatus");
+        // With the item the mount's trace is looked for; without, a trace the mount prints
+        // either way, after the one looked for, ends what is looked at. (The trace that
+        // follows the mount's first line runs to a hundred kilobytes, more than the console's
+        // ring holds when the reader falls behind: its end may be dropped.)
+        std::string heard = terminal->greeting() + terminal->say("", on ? "[AVIMMGR][VX]Mount : " : "GetRepairContentStatus");
         terminal.reset();
         kill(pid, SIGTERM);
         EXPECT_EQ(wait_for(pid, 20), 0) << err();

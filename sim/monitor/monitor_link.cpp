@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,25 +107,59 @@ void* bridge_main(void* arg) {
     static char out[4096];
     static char pending_input[256];
     size_t pending = 0;
+    // A piece of the console's text the terminal has not taken all of yet. It waits for the
+    // terminal's reader, and the console's ring waits behind it, so that a reader slower than
+    // the console loses nothing in the middle of a line while the ring has room; once the ring
+    // is full the console's own overflow rule holds. A terminal that takes nothing for a
+    // second has nobody reading it: from then on what it cannot take is dropped, as the ring
+    // is drained, until it takes text again.
+    size_t out_length = 0;
+    size_t out_done = 0;
+    int64_t stalled_since = 0;
+    bool unread = false;
+    constexpr int64_t kNobodyReads = 1000LL * 1000 * 1000;
     for (;;) {
-        for (size_t length; (length = bridge->link.read_into(out, sizeof out)) > 0;) {
-            size_t done = 0;
-            while (done < length) {
-                ssize_t n = ::write(bridge->master, out + done, length - done);
-                if (n <= 0) break;  // nobody reads the terminal: the text is dropped
-                done += static_cast<size_t>(n);
+        for (;;) {
+            if (out_done == out_length) {
+                out_length = bridge->link.read_into(out, sizeof out);
+                out_done = 0;
+                if (out_length == 0) break;
+            }
+            ssize_t n = ::write(bridge->master, out + out_done, out_length - out_done);
+            if (n <= 0) {
+                if (!unread) break;
+                out_done = out_length;  // nobody reads the terminal: the text is dropped
+                continue;
+            }
+            out_done += static_cast<size_t>(n);
+            stalled_since = 0;
+            unread = false;
+        }
+        const bool waiting = out_done < out_length;
+        if (waiting) {
+            const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();  // the host's time, as the terminal's reader
+            if (stalled_since == 0) {
+                stalled_since = now;
+            } else if (now - stalled_since >= kNobodyReads) {
+                unread = true;
+                stalled_since = 0;
+                continue;
             }
         }
         {
             // A host wait, outside the machine's time. A suspended machine writes nothing, so
-            // the bridge then looks once a second only.
+            // the bridge then looks once a second only; text waiting for the terminal is looked
+            // at again as soon as the terminal has room.
             int interval_ms = sys::machine_suspended() ? 1000 : 20;
-            pollfd p{bridge->master, POLLIN, 0};
-            if (pending < sizeof pending_input && ::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0) {
+            const short reading = pending < sizeof pending_input ? POLLIN : 0;
+            pollfd p{bridge->master, static_cast<short>(reading | (waiting ? POLLOUT : 0)), 0};
+            if (p.events == 0) {
+                ::poll(nullptr, 0, interval_ms);  // the console takes nothing now: look later
+            } else if (::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0 && reading != 0) {
                 ssize_t n = ::read(bridge->master, pending_input + pending, sizeof pending_input - pending);
                 if (n > 0) pending += static_cast<size_t>(n);
-            } else if (pending == sizeof pending_input) {
-                ::poll(nullptr, 0, interval_ms);  // the console takes nothing now: look later
             }
         }
         if (pending > 0) {
