@@ -175,10 +175,12 @@ const Setup& setup() {
             s.failure = "no picture (cjpeg is needed)";
             return s;
         }
-        char name[64];
-        std::snprintf(name, sizeof name, "%s/DSC%05d.JPG", work.c_str(), i + 1);
+        // The work folder's path has no fixed length (TMPDIR, the run's own folders).
+        char base[16];
+        std::snprintf(base, sizeof base, "DSC%05d.JPG", i + 1);
+        const std::string name = work + "/" + base;
         if (!write_file(name, file) || sh("MTOOLS_SKIP_CHECK=1 mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) {
-            s.failure = std::string(name) + " could not be put on the card";
+            s.failure = name + " could not be put on the card";
             return s;
         }
         if (i == 0) screennail = screennail_of(file);
