@@ -63,7 +63,7 @@ protected:
             uint32_t w = index(kOutWrite).load(std::memory_order_relaxed) % kOutputSize;
             uint32_t next = (w + 1) % kOutputSize;
             if (next == index(kOutRead).load(std::memory_order_acquire) % kOutputSize) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // real time: the bridge's
                 continue;
             }
             rings_[kOutputOffset + w] = static_cast<uint8_t>(text[done++]);
@@ -116,7 +116,7 @@ TEST_F(MonitorTerminal, AReaderSlowerThanTheConsoleGetsEveryByteInOrder) {
     const std::string text = lines(120 * 1024);
     std::string heard;
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // real time: a late reader
         heard = consume(text.size(), 5000);
     });
     EXPECT_EQ(produce(text), text.size());
@@ -130,7 +130,9 @@ TEST_F(MonitorTerminal, AReaderSlowerThanTheConsoleGetsEveryByteInOrder) {
 TEST_F(MonitorTerminal, ATerminalNobodyReadsDoesNotHoldTheRing) {
     EXPECT_EQ(produce(lines(60 * 1024)), 60u * 1024);
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while (!ring_empty() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!ring_empty() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: the bridge's
+    }
     EXPECT_TRUE(ring_empty());
 }
 
