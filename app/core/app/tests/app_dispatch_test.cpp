@@ -6,6 +6,7 @@
 #include "app/core/app/app_view.h"
 #include "app/core/app_log.h"
 #include "app/core/app/tests/app_fixture.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/ui/dlg.h"
 
 namespace {
@@ -133,6 +134,42 @@ TEST_F(Dispatch, AFailedChangeEntersTheChangeStateAgain) {
     pump();
     EXPECT_TRUE(saw(4012));
     EXPECT_FALSE(saw(6108));
+}
+
+// The mode task's answer to a finder / live-view switch comes through the completion the
+// request handed over, on the mode task's thread. A busy answer (result 4, the display still
+// running another request) waits a millisecond there before it is posted, so that a screen
+// that sends its switch again at such an answer asks at most once a millisecond; any other
+// answer is posted at once. Either becomes 4016 with the answer's bytes and ends the switch.
+TEST_F(Dispatch, ALiveViewSwitchAnsweredBusyIsPostedAMillisecondLater) {
+    boot();
+    alignas(ModeMsg) uint8_t buffer[MODE_MSG_SIZE];
+    while (CMN_RcvMbfTmo(MODE_CTRL_MBF, buffer, 0) == MODE_MSG_SIZE) {
+    }
+    ASSERT_EQ(APP_ReqLiveViewChange(1, 0), 0);
+    ASSERT_EQ(CMN_RcvMbfTmo(MODE_CTRL_MBF, buffer, 0), MODE_MSG_SIZE);
+    ModeMsg request;
+    std::memcpy(&request, buffer, sizeof request);
+    EXPECT_EQ(request.msg_class, MODE_MSG_CLASS_DISPLAY);
+    EXPECT_EQ(request.payload[0], 1);
+    ModeCtrlCallback answer = nullptr;
+    std::memcpy(&answer, request.payload + 4, sizeof answer);  // the completion, at byte 8
+    ASSERT_NE(answer, nullptr);
+    struct Case {
+        uint8_t result;
+        int64_t wait_ns;
+    } const cases[] = {{4, 1000000}, {0, 0}, {5, 0}};
+    for (const Case& c : cases) {
+        APP_DbgEventHistoryClear();
+        APP_SetAppFlag(APP_FLAG_LV_CHANGE, 1);
+        uint8_t record[4] = {5, 1, 0, c.result};  // event 5 {target, sub-kind, result}
+        const int64_t before = sys::monotonic_ns();
+        EXPECT_EQ(answer(record), 0);
+        EXPECT_EQ(sys::monotonic_ns() - before, c.wait_ns) << int(c.result);
+        pump();
+        EXPECT_TRUE(saw(4016)) << int(c.result);
+        EXPECT_EQ(APP_GetAppFlag() & APP_FLAG_LV_CHANGE, 0u) << int(c.result);
+    }
 }
 
 }  // namespace
