@@ -1243,6 +1243,47 @@ TEST_F(Found, AnEmptyMovieThumbnailGoesAtThePowerOnAndAWholeOneStays) {
     EXPECT_TRUE(card_clean());
 }
 
+// A movie on the Vexa Card whose stop the card refused at the main switch's off (the media
+// server's recovery of it failed there), the card swapped for a new SD card while the camera
+// slept, the wake, SET twice, the USB cable: the SD card's mount finds the journals another
+// card's, and the recovery's end told at the wake asks nothing of it: the repair screen leaves
+// without "Recover the interrupted movie?" (1430) and its go-ahead (1433), and the Vexa Card
+// put back later is asked at its own mount and reads whole. Before, the SD card was asked the
+// other card's questions, and answered yes the go-ahead's "Repair failed." waited for a card
+// that was not there (seed 417 of the cards profile).
+TEST_F(Found, AnotherCardsFailedRecoveryIsNotAskedOfTheCardPutInWhileTheCameraSlept) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "417"}};
+    ASSERT_EQ(run(kept("vx_card_movie_then_off_card_swapped_for_sd_recovery_questions_answered_repair_failed_usb_no_function.txt"),
+                  60),
+              0)
+        << err();
+    env_.clear();
+    auto repair_states = [&] {
+        std::vector<int> out;
+        for (const posix::BlogRecord& r : blog("app"))
+            if (r.bytes.size() >= 3 && r.bytes[0] == 35) out.push_back(r.bytes[1] | r.bytes[2] << 8);
+        return out;
+    };
+    const std::vector<int> swapped = repair_states();
+    ASSERT_NE(std::find(swapped.begin(), swapped.end(), 1410), swapped.end()) << "the recovery's end told at the wake";
+    for (int question : {1430, 1431, 1432, 1433, 1435}) {
+        EXPECT_EQ(std::find(swapped.begin(), swapped.end(), question), swapped.end()) << question << " asked of the SD card";
+    }
+    const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n" + enter +
+                      "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n",
+                  90),
+              0)
+        << err();
+    const std::vector<int> back = repair_states();
+    EXPECT_NE(std::find(back.begin() + static_cast<std::ptrdiff_t>(swapped.size()), back.end(), 1430), back.end())
+        << "the Vexa Card asked at its mount";
+    EXPECT_TRUE(card_clean());
+}
+
 // The mode dial turned to 5, where the tone lift's effective value (16) is not the user's
 // (1), then the power off and the wake: the wake's mode-dial rules run before the backup store
 // takes writes again, and the tone lift's rules set the user's value, which the store did not

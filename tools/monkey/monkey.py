@@ -94,6 +94,12 @@ WEIGHTS = {
 }
 # SET pressed and released: the answer to a question the camera asks (its recovery of a movie).
 ANSWER = ("press ENTER", "wait 0.2", "release ENTER")
+# The keys a person lets go of before answering those questions: SET held since before they
+# came answers nothing (only a press does), and a held arrow's repeats move the focus of each
+# question as it comes (LEFT puts it on "Cancel"), so that SET answers what the arrow chose:
+# "Cancel" of the first question asks whether to give the movie up, "Cancel" of that brings the
+# first back, and the questions go round for as long as the arrow is held.
+LET_GO_TO_ANSWER = ("ENTER", "left", "right")
 
 # Keys a profile favours over the table above (playback: PLAY, the arrows, DEL and ENTER).
 KEY_BIAS = {"play": {"play": 14, "left": 10, "right": 10, "del": 6, "ENTER": 10, "up": 5, "down": 5}}
@@ -214,8 +220,9 @@ class World:
             return ("never", "while the camera sleeps")
         if self.asleep and w[0] == "wait" and len(w) != 2:
             return ("never", "a wait for the camera's work while it sleeps")
-        # The person answers the recovery's questions before the cable goes in (SET held since
-        # before they came is let go first: a question nobody answers keeps the cable for good).
+        # The person answers the recovery's questions before the cable goes in (SET or an arrow
+        # held since before they came is let go first: a question nobody answers keeps the cable
+        # for good).
         if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered):
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
@@ -230,7 +237,9 @@ class World:
         w = line.split()
         if not w or w[0].startswith("#"):
             return
-        answered = self.recent[1 - len(self.ANSWERS):] + [line] == self.ANSWERS
+        # Answers given with an arrow held are not the person's (see LET_GO_TO_ANSWER).
+        answered = (self.recent[1 - len(self.ANSWERS):] + [line] == self.ANSWERS and
+                    not self.held & set(LET_GO_TO_ANSWER) - {"ENTER"})
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
@@ -444,11 +453,22 @@ class User:
         self.emit(f"wait {wait_seconds(self.rng, 0.05, 5.0):.2f}", "end")
         self.ended = True
 
+    def asked(self):
+        """Whether the recovery's questions may be waiting for their answers."""
+        return self.world.unanswered or self.world.again
+
+    def let_go_to_answer(self):
+        """The keys held that the person lets go of before answering (LET_GO_TO_ANSWER)."""
+        if self.asked():
+            for key in LET_GO_TO_ANSWER:
+                if key in self.world.held:
+                    self.emit(f"release {key}")
+
     def answers(self, wait):
         """The recovery's two questions answered after `wait` seconds (nothing when no movie was
-        recorded since they were last answered and no wake may ask them again, or SET is
-        held)."""
-        if not (self.world.unanswered or self.world.again) or "ENTER" in self.world.held:
+        recorded since they were last answered and no wake may ask them again, or a key the
+        person lets go of to answer is held)."""
+        if not self.asked() or self.world.held & set(LET_GO_TO_ANSWER):
             return ()
         return (f"wait {wait}", *World.ANSWERS)
 
@@ -463,8 +483,7 @@ class User:
         # screen, and the camera starts the cable's function once the question is answered
         # (the recovery's screen keeps the cable for its end): the person answers first.
         if self.world.unanswered:
-            if "ENTER" in self.world.held:
-                self.emit("release ENTER")
+            self.let_go_to_answer()
             self.emit(*self.answers(2), "wait 3")
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
@@ -508,11 +527,10 @@ class User:
             self.swap() if self.rng.random() < 0.5 else self.pull()
         if self.world.usb and self.rng.random() < 0.3:
             self.emit("usb unplug")
-        # SET held through the off while a movie may be asked about: the person lets it go
-        # before the wake, as only a press answers the question (a movie whose stop the card
-        # refused is asked about though it was stopped).
-        if self.world.unanswered and "ENTER" in self.world.held:
-            self.emit("release ENTER")
+        # SET or an arrow held through the off while a movie may be asked about: the person
+        # lets it go before the wake (LET_GO_TO_ANSWER; a movie whose stop the card refused is
+        # asked about though it was stopped).
+        self.let_go_to_answer()
         # A movie the off left open (its card refused a write, say) is asked about at the wake,
         # over the movie screen, before the recording application's start completes: SET
         # answers both questions as at the clean power-on (nothing asked: SET changes nothing).

@@ -718,6 +718,17 @@ void from_mpr(uint16_t id, const uint8_t* payload) {
 
 // ---- interface -------------------------------------------------------------------------------------------
 
+namespace {
+// The slot's delay started again; false when the timer manager refused it.
+bool start_delay(DeferSlot* slot) {
+    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, kDeferMs};
+    uint8_t number = 0;
+    if (SYS_TIMER_Start(&setting, deferred_expired, &number) != SYS_TIMER_OK) return false;
+    slot->timer.store(number);
+    return true;
+}
+}  // namespace
+
 void evth_DeferEvent(uint16_t code, const uint8_t* payload) {
     DeferSlot* slot = slot_of(code);
     if (slot == nullptr) return;
@@ -726,11 +737,7 @@ void evth_DeferEvent(uint16_t code, const uint8_t* payload) {
     stop_slot(slot);
     slot->code = code;
     slot->value = code == 0x3000 || code == 0x7033 ? ByteOrder_ReadLE16(payload) : 0;
-    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, kDeferMs};
-    uint8_t number = 0;
-    if (SYS_TIMER_Start(&setting, deferred_expired, &number) == SYS_TIMER_OK) {
-        slot->timer.store(number);
-    } else {
+    if (!start_delay(slot)) {
         APP_LogErr(kConvLog, kLocConv, 14, code);
         post_deferred(*slot);
     }
@@ -762,7 +769,18 @@ void evth_DispatchDeferred(const uint8_t* record) {
             }
             return;
         case 0x7033:
+            // Under a shot's processing the output does not change. The report came marked
+            // in transit (application-change bit 4, under which the event manager holds the
+            // jacks' later reports and the main switch), and only the output's change ends
+            // that mark: recorded and dropped here, it was never handed on, and the USB cable
+            // and the off waited for good. The report waits its delay again instead, until the
+            // processing has ended, and is then handled as any other (a newer one replaces it).
+            // Only when no delay can be started is it recorded as it stands.
             if (capture_processing()) {
+                if (DeferSlot* slot = slot_of(code)) {
+                    slot->value = value;
+                    if (start_delay(slot)) return;
+                }
                 APP_SetJackState(APP_JACK_HDMI, payload[0] != 0 ? 1 : 0);
                 if (payload[0] == 1) APP_ReleaseBusy();
             } else {

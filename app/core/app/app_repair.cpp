@@ -158,11 +158,16 @@ int32_t s1410_entry(const EvthContext*) {
 }
 // The recovery's end: a restore or salvage it found is asked for next (the exit 10), unless
 // the medium has gone (a card pulled while recording): the server goes back to neutral and the
-// screen leaves, and the card's mount asks when it is put back.
+// screen leaves, and the card's mount asks when it is put back. So too when the restore is
+// another card's: a recovery that failed at the off (the card refused its writes) is told at
+// the wake, and the card in the slot may be another one, put in while the camera slept, whose
+// mount found the journals not its own; asked of it, the go-ahead could only fail ("Repair
+// failed." waits for that other card), and the card the restore belongs to asks at its mount.
 // The server is taken back to neutral first either way: from the recovery it goes nowhere
 // else, so a restore or salvage asked of it there would never start.
 int32_t s1410_result(const EvthContext* ctx) {
-    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown() && !off_asked()) s_repair.exit_kind = 10;
+    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown() && !off_asked() && !APP_IsRestoreAnotherCards())
+        s_repair.exit_kind = 10;
     return evth_Post(ctx, 17151);
 }
 int32_t post_17151(const EvthContext* ctx) { return evth_Post(ctx, 17151); }
@@ -172,9 +177,11 @@ int32_t s1411_16583(const EvthContext* ctx) {
 }
 int32_t req_1_27(const EvthContext*) { return request(1, 27); }
 // Back in neutral after the recovery: the medium's check, or the leave when there is none.
-// A restore or salvage the recovery found is asked for now (the exit 10).
+// A restore or salvage the recovery found is asked for now (the exit 10). A card whose mount
+// found another card's journals had nothing of its own loaded and is not checked either: it
+// leaves (the camera waits for the other card, which its mount restores).
 int32_t s1412_16207(const EvthContext* ctx) {
-    if (off_asked()) return evth_Post(ctx, 8308);
+    if (off_asked() || APP_IsRestoreAnotherCards()) return evth_Post(ctx, 8308);
     if (s_repair.exit_kind == 10) return evth_Post(ctx, 17150);
     return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308);
 }

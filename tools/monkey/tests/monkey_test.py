@@ -258,6 +258,27 @@ class Shrinking(unittest.TestCase):
         self.assertEqual(lines[wake + 1:wake + 4], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3"])
         self.assertEqual(lines[wake + 4:wake + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
 
+    def test_the_questions_are_answered_with_no_arrow_held(self):
+        # Seed 1108 of playback: LEFT pressed and held through movies until their questions
+        # come; the person lets it go before answering, and every answer of every seed comes
+        # with SET and the arrows let go.
+        lines = monkey.generate(1108, 300, "play")
+        at = lines.index("setting USB_CONNECTION 2")
+        self.assertEqual(lines[at - 10:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                                             "wait 3"])
+        let_go = 0
+        for n, seed in enumerate(range(1, 401)):
+            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+            lines = monkey.generate(seed, 300, profile)
+            world = monkey.World()
+            for i, line in enumerate(lines):
+                if lines[i:i + len(monkey.World.ANSWERS)] == monkey.World.ANSWERS:
+                    with self.subTest(seed=seed, profile=profile, line=i + 1):
+                        self.assertFalse(world.held & set(monkey.LET_GO_TO_ANSWER), world.held)
+                    let_go += lines[i - 2].startswith("release") and lines[i - 2].split()[1] in ("left", "right")
+                world.take(line)
+        self.assertGreater(let_go, 0)
+
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
         # A wake's lines: the resume, the first screen's change where a question may come or a
         # TV is on the cable, the answers, the recording application's start unless a TV is on.
@@ -346,6 +367,13 @@ class Shrinking(unittest.TestCase):
               "remove card vx", "wait 0.3", "insert card vx card.img", "wake", 'wait mark "Resume 11" 30'], None),
             (self.MOVIE + self.ANSWERS + usb, None),
             (self.MOVIE + ["press ENTER", "wait 3", "release ENTER"] + self.ANSWERS + usb, None),
+            # An arrow held since before the questions came: its repeats move their focus, so
+            # that SET answers "Cancel" and the questions go round; the person lets it go first.
+            (self.MOVIE + ["press left", "wait 3"] + self.ANSWERS + usb,
+             "line 26: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + ["press right", "wait 3"] + self.ANSWERS + usb, "the recovery's questions unanswered"),
+            (self.MOVIE + ["press left", "wait 3", "release left"] + self.ANSWERS + usb, None),
+            (self.MOVIE + ["press up", "wait 3"] + self.ANSWERS + usb, None),
             (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
              + usb, None),

@@ -147,6 +147,46 @@ TEST_F(Screens, ThePowerOffsResetEndsTheHdmiChangeTheLayerHadInHand) {
     EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 4, 0);
 }
 
+// The TV's cable reported in transit (bit 4 marked) while a shot's processing runs: the
+// output's change waits for the processing's end and then starts as any other, and its layer's
+// end clears the mark. Before, the report was only recorded during the processing and nothing
+// handed it on afterwards: bit 4 stayed marked, the event manager held every later jack report
+// and the main switch, the USB cable started no function and the off never came.
+TEST_F(Screens, AnHdmiReportUnderAShotsProcessingStartsTheOutputOnceItEnds) {
+    boot();
+    SYS_RL_Set(0x1, SYS_RL_MODE_CLEAR);
+    settle();
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPT_PROC, 1, "test", 0);
+    notify(0x7033, {1, 1});
+    notify(0x7033, {1});
+    pump();
+    settle(350);
+    pump();
+    EXPECT_TRUE(history().empty()) << "no output change under the processing";
+    EXPECT_NE(EVNT_MGR_GetAppChangeStatus() & 4, 0);
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPT_PROC, 0, "test", 0);
+    settle(110);
+    pump();
+    EXPECT_EQ(history(), std::vector<uint32_t>{13000});
+    EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, APP_JACK_HDMI);
+    EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+    // The cable pulled again under the next processing: the same wait, then the change back.
+    APP_DbgEventHistoryClear();
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPT_PROC, 1, "test", 0);
+    notify(0x7033, {0});
+    pump();
+    settle(250);
+    pump();
+    EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, APP_JACK_HDMI) << "still as last handled";
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPT_PROC, 0, "test", 0);
+    settle(110);
+    pump();
+    EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, 0);
+    EXPECT_EQ(history(), std::vector<uint32_t>{13000});
+    EVNT_MGR_SetAppChangeStatus(4, 0);
+}
+
 int32_t waiting_executor(void*) { return 2; }
 int32_t g_callback_result = -1;
 int32_t record_callback(int32_t result) {
