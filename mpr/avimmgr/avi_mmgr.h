@@ -493,6 +493,7 @@ private:
     // Drops the glue and the database (after their unload, or when they are given up).
     void ReleaseAvcHd(bool destroyDatabase);
     void SalvageDecision();
+    void OweAvcHdSalvage();
     void FormatCmd(const UInt8* data);
     void GetFormatTimeCmd(UInt32 mode);
     MMgrGlobal::ErrCd FormatExec(const char* drive, const UInt8* uniqueId);

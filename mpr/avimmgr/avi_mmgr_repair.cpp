@@ -552,6 +552,22 @@ ErrCd AviMMgr::Recovery(bool, UInt32 capacity, MMgr::RecoveredInfo* info, UInt32
     return rc;
 }
 
+// A recovery that leaves the recording to the salvage puts the AVCHD database in the salvage
+// order as the mount does when it finds one, so that the salvage asked for next works on it.
+// With the flag alone the salvage found an empty order, salvaged nothing and closed the
+// salvage as done; the remount after it wrote the unmount mark over the recording the journal
+// held open, and the stream stayed without its clip information for good.
+void AviMMgr::OweAvcHdSalvage() {
+    mp_msm->SetSalvage(1);
+    mp_msm->SetSalvageReset(1);
+    const SalvageOrderInfo& order = m_SalvageOrderInfo;
+    const UInt32 count = order.validFlag != 0 ? (order.salvageContentsCount > 3 ? 3 : order.salvageContentsCount) : 0;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (order.contentType[i] == CONTENT_AVCHD) return;
+    }
+    SetSalvageOrderInfo(CONTENT_AVCHD);
+}
+
 ErrCd AviMMgr::RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info) {
     const char* text = "MMgrGlobal::ErrCd AviMMgr::RecoveryMovie(MPR::ContentType, MMgr::RecoveredInfo*)";
     if (info == nullptr) return ER_INVALID_PARAM;
@@ -567,8 +583,7 @@ ErrCd AviMMgr::RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Recovery : AVCHD says 'I need salvage'\\n");
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Recovery : You must do salvage\\n");
             BackupMgr::FlushBuffer();
-            mp_msm->SetSalvage(1);
-            mp_msm->SetSalvageReset(1);
+            OweAvcHdSalvage();
             info->recoveryStatus = 1;
             rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kLogRecoveryMovie, ER_FAILED, kRepairFile, text, __LINE__,
                                       this, true);
@@ -584,8 +599,7 @@ ErrCd AviMMgr::RecoveryMovie(UInt32 contentType, MMgr::RecoveredInfo* info) {
                 info->recoveryStatus = 3;
             } else {
                 MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Recovery : AVCHD Recovery Failed. Do salvage ! \\n");
-                mp_msm->SetSalvage(1);
-                mp_msm->SetSalvageReset(1);
+                OweAvcHdSalvage();
                 info->recoveryStatus = 1;
                 rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogRecoveryMovie, code, kRepairFile, text, __LINE__,
                                               this, true);

@@ -1377,9 +1377,13 @@ struct DbScript {
     UInt32 thumbnailCalls = 0;
     HdAvcThumbnailReaderFilter::ThumbnailRequest asked = {};
     pub_EntryId::EntryId askedEntry = {};
-    // An interrupted recording the database recovers (once).
+    // An interrupted recording the database recovers (once), or fails to recover (its
+    // recovery's code), or leaves to the salvage (the need query's code).
     bool needRecovery = false;
     UInt32 recoveries = 0;
+    UInt32 recoveryCode = 0;
+    UInt32 needRecoveryCode = 0;
+    UInt32 salvages = 0;
     UInt32 sequencesMade = 0;
 } g_db;
 class ScriptedSequence : public hdAvcIfo_Sequence {
@@ -1393,13 +1397,17 @@ public:
         *need = g_db.needSalvage;
         return 0;
     }
-    UInt32 Salvage() override { return g_db.salvageCode; }
+    UInt32 Salvage() override {
+        ++g_db.salvages;
+        return g_db.salvageCode;
+    }
     UInt32 IsNeedRecovery(bool* need) override {
         *need = g_db.needRecovery;
-        return 0;
+        return g_db.needRecoveryCode;
     }
     UInt32 Recovery() override {
         ++g_db.recoveries;
+        if (g_db.recoveryCode != 0) return g_db.recoveryCode;
         g_db.needRecovery = false;
         return 0;
     }
@@ -1469,6 +1477,16 @@ protected:
         EXPECT_EQ(m_done.length, sizeof r);
         std::memcpy(&r, m_done.words, sizeof r);
         return r;
+    }
+    // A card mounted with AVCHD support, its database the scripted one, loaded.
+    AviMMgr* MountedWithScriptedAvcHd(const char* card) {
+        StartCard(card, 16, 32);
+        hdAvcIfo_If::Init();
+        hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+        MprCore::m_supportContents = 4;
+        AviMMgr* m = Mounted();
+        LoadAvcHd();
+        return m;
     }
     // The AVCHD database loaded from the card and the AV index taken as loaded.
     void LoadAvcHd() {
@@ -1600,18 +1618,65 @@ TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
     EXPECT_EQ(m->Recovery(false, 3, info, &filled, false), ER_FAILED);
 }
 
+// A recovery that leaves the interrupted recording to the salvage (the database asks for it,
+// or its recovery fails) puts the AVCHD database in the salvage order, once: the salvage asked
+// for next salvages the database, as after a mount that found the recording open.
+TEST_F(AviMMgrMedium, ARecoveryLeftToTheSalvageGivesTheSalvageTheAvcHdDatabase) {
+    AviMMgr* m = MountedWithScriptedAvcHd("avimmgr-recovery-salvage");
+    if (HasFatalFailure()) return;
+    MsmIf* msm = m->GetMsm();
+    struct Case {
+        const char* what;
+        UInt32 needCode;      // the need query's answer
+        UInt32 recoveryCode;  // the recovery's, when it runs
+    };
+    const Case cases[] = {
+        {"the database asks for the salvage", 0xA0800003, 0},
+        {"the database's recovery fails", 0, 0x12345678},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m->GetSalvageOrder().salvageContentsCount, 0u);
+        ASSERT_EQ(msm->GetSalvage(), 0u);
+        g_db.needRecovery = true;
+        g_db.needRecoveryCode = c.needCode;
+        g_db.recoveryCode = c.recoveryCode;
+        MMgr::RecoveredInfo info[3] = {};
+        UInt32 filled = 0;
+        EXPECT_NE(m->Recovery(false, 3, info, &filled, false), ER_OK);
+        EXPECT_EQ(info[0].recoveryStatus, 1u) << "left to the salvage";
+        EXPECT_EQ(msm->GetSalvage(), 1u);
+        EXPECT_EQ(m->IsNeedSalvageReset(), true);
+        // Asked again, the order still names the database once.
+        EXPECT_NE(m->RecoveryMovie(AviMMgr::CONTENT_AVCHD, &info[1]), ER_OK);
+        const AviMMgr::SalvageOrderInfo& order = m->GetSalvageOrder();
+        ASSERT_EQ(order.salvageContentsCount, 1u);
+        EXPECT_EQ(order.contentType[0], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+        g_db.needRecovery = false;
+        g_db.needSalvage = true;
+        const UInt32 salvaged = g_db.salvages;
+        std::vector<UInt32> done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
+        ASSERT_EQ(done.size(), 3u);
+        EXPECT_EQ(done[1], ER_OK);
+        EXPECT_EQ(done[2], static_cast<UInt32>(AviMMgr::CONTENT_AVCHD));
+        EXPECT_EQ(g_db.salvages, salvaged + 1) << "the database was salvaged";
+        // The client closes the order's entry; nothing is pending after it.
+        ASSERT_EQ(m->SetSalvageResultInfo(AviMMgr::CONTENT_AVCHD, 1), ER_OK);
+        EXPECT_EQ(msm->GetSalvage(), 0u);
+        g_db.needSalvage = false;
+        msm->SetSalvageReset(0);
+        if (msm->GetAvcHdLoad() == 0) LoadAvcHd();
+    }
+}
+
 // The feature core's recovery of a card whose AVCHD database got an interrupted recording
 // back: the medium is remounted through the managers' own controller, with no control
 // attached by hand: its database unloaded, the card mounted again and the database loaded
 // anew (which this simulated card's kind then refuses: the fixture sets an AVCHD kind by
 // hand, the remount asks the card again).
 TEST_F(AviMMgrMedium, AnInstantRecoveryRemountsTheCardWhoseRecordingCameBack) {
-    StartCard("avimmgr-recovery", 16, 32);
-    hdAvcIfo_If::Init();
-    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
-    MprCore::m_supportContents = 4;
-    AviMMgr* m = Mounted();
-    LoadAvcHd();
+    AviMMgr* m = MountedWithScriptedAvcHd("avimmgr-recovery");
+    if (HasFatalFailure()) return;
     constexpr UInt32 kCardId = 0x00030001;
     FeaMediaAcsr acsr;
     FeaMediaAcsr::AttachMMgr(kCardId, m->GetFeaMMgr());
