@@ -10,15 +10,18 @@
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,13 +29,14 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/folder_watch.h"
 #include "cmake/test_main.h"
 #include "platform/posix/blog.h"
 
 class CameraRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
+        root_ = roots_folder() /
                 ("camera-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                  std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
@@ -43,6 +47,45 @@ protected:
         // encoding them again. A case that sets the whole environment leaves it out.
         env_.emplace_back("CAMERA_CODEC_CACHE", camera_test_built("../test-inputs/encoded"));
     }
+    // The folder the cases' roots go in, made once a process. A camera writes its simulated RAM
+    // (a file of its root it maps shared), its cards and its backup store there, and the
+    // outside readers their copies: on a disk's file system every page the camera writes
+    // first costs a block's allocation and its journal, the backup store's syncs a journal
+    // commit each, and the pages still go to the disk after the case has removed them; in
+    // memory (/dev/shm) a page costs its fault alone. So the roots live in a folder of
+    // /dev/shm while it and the machine's memory have room for some cases' cards and RAM, the
+    // folder removed once the program has ended, however it ends (cmake/folder_watch.h); else,
+    // and where no watcher starts, in the program's temporary folder. CAMERA_KEEP_ROOTS keeps
+    // the folder, and says where it is.
+    static std::filesystem::path roots_folder() {
+        static const std::filesystem::path folder = [] {
+            const std::filesystem::path fallback = std::filesystem::temp_directory_path();
+            constexpr uint64_t kRoom = uint64_t{4} << 30;
+            struct statvfs memory {};
+            if (::statvfs("/dev/shm", &memory) != 0 || uint64_t(memory.f_bavail) * memory.f_frsize < kRoom) return fallback;
+            uint64_t available = 0;
+            std::ifstream meminfo("/proc/meminfo");
+            for (std::string name; meminfo >> name;) {
+                if (name == "MemAvailable:") {
+                    meminfo >> available;  // in KiB
+                    break;
+                }
+                meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            }
+            if (available * 1024 < kRoom) return fallback;
+            char name[] = "/dev/shm/camera-roots-XXXXXX";
+            if (::mkdtemp(name) == nullptr) return fallback;
+            if (std::getenv("CAMERA_KEEP_ROOTS") != nullptr) {
+                std::fprintf(stderr, "camera roots kept in %s\n", name);
+            } else if (!camera_watch_folder(name)) {
+                ::rmdir(name);
+                return fallback;
+            }
+            return std::filesystem::path(name);
+        }();
+        return folder;
+    }
+
     // A failed case keeps its root for a look (every case does with CAMERA_KEEP_ROOTS set).
     void TearDown() override {
         end_spawned();
