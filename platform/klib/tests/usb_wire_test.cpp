@@ -157,4 +157,94 @@ TEST(UsbWire, BulkInTransfersShorterThanTheRequestTakeItInOrder) {
     usb_gadgetcore_unregister_driver(&sender.driver);
 }
 
+// A function that sends a stream in requests of 32 KiB, queuing the next one from its own
+// thread once the last has completed, as a transport chains its transfers; a short last
+// request ends the host's transfer.
+constexpr unsigned kPiece = 32 * 1024, kPieces = 6, kTail = 1000;
+constexpr unsigned kStream = kPieces * kPiece + kTail;
+struct Streamer {
+    usb_gadgetcore_driver driver{};
+    usb_ep* in_ep = nullptr;
+    usb_request* request = nullptr;
+    uint8_t* buffer = nullptr;
+    std::atomic<int> completed{0};
+    std::atomic<bool> queuing{false};     // the function is inside usb_ep_queue
+    std::atomic<int> completed_inside{0};  // completions that came inside it
+};
+Streamer streamer;
+
+uint8_t stream_byte(unsigned i) { return uint8_t(i * 5 + i / 4096); }
+
+void streamer_start(usb_gadgetcore_driver*, u8, u8 count, usb_ep** eps) {
+    ASSERT_EQ(count, 2);
+    streamer.in_ep = eps[0];
+    streamer.request = usb_ep_alloc_request(eps[0], GFP_ATOMIC);
+    streamer.buffer = static_cast<uint8_t*>(kzalloc(kPiece, GFP_ATOMIC));
+    streamer.request->buf = streamer.buffer;
+    streamer.request->complete = [](usb_ep*, usb_request* req) {
+        if (streamer.queuing.load()) streamer.completed_inside++;
+        if (req->status == 0 && req->actual == req->length) streamer.completed++;
+    };
+}
+
+void streamer_stop(usb_gadgetcore_driver*) {
+    usb_ep_free_request(streamer.in_ep, streamer.request);
+    kfree(streamer.buffer);
+    streamer.request = nullptr;
+    streamer.buffer = nullptr;
+}
+
+struct StreamReader {
+    std::vector<uint8_t> got = std::vector<uint8_t>(kStream + kPiece);
+    unsigned actual = 0;
+    int rc = -1;
+};
+
+// A host's transfer waiting for the function's requests takes each as it is queued; each
+// completes once, after usb_ep_queue has returned, and the host's one transfer ends at the
+// short last request with every byte in order.
+TEST(UsbWire, ABulkInTransferWaitingForRequestsTakesEachAsItIsQueued) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    streamer.completed = 0;
+    streamer.completed_inside = 0;
+    streamer.driver.name = "wire-test-stream";
+    streamer.driver.id[0] = 8;  // mass storage: bulk-in, bulk-out
+    streamer.driver.start = streamer_start;
+    streamer.driver.stop = streamer_stop;
+    ASSERT_EQ(usb_gadgetcore_register_driver(&streamer.driver), 0);
+    ASSERT_EQ(klib::usb::configure(), 0);
+    StreamReader reader;
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* p) -> void* {
+        auto* r = static_cast<StreamReader*>(p);
+        r->rc = klib::usb::bulk_in(r->got.data(), unsigned(r->got.size()), &r->actual, 5000);
+        return nullptr;
+    }, &reader), 0);
+    sys::sleep_ns(10 * 1000000);  // the host's transfer waits first
+    for (unsigned piece = 0; piece <= kPieces; ++piece) {
+        const unsigned n = piece < kPieces ? kPiece : kTail;
+        for (unsigned i = 0; i < n; ++i) streamer.buffer[i] = stream_byte(piece * kPiece + i);
+        unsigned long flags;
+        local_irq_save(flags);
+        streamer.request->length = n;
+        streamer.request->zero = 0;
+        streamer.queuing = true;
+        EXPECT_EQ(usb_ep_queue(streamer.in_ep, streamer.request, GFP_ATOMIC), 0);
+        streamer.queuing = false;
+        local_irq_restore(flags);
+        for (int waited = 0; waited < 1000 && streamer.completed.load() <= int(piece); ++waited) sys::sleep_ns(1000000);
+        ASSERT_EQ(streamer.completed.load(), int(piece) + 1);
+    }
+    ASSERT_EQ(sys::thread_join(h), 0);
+    EXPECT_EQ(reader.rc, 0);
+    EXPECT_EQ(streamer.completed_inside.load(), 0);
+    ASSERT_EQ(reader.actual, kStream);
+    bool same = true;
+    for (unsigned i = 0; i < kStream && same; ++i) same = reader.got[i] == stream_byte(i);
+    EXPECT_TRUE(same);
+    klib::usb::disconnect();
+    usb_gadgetcore_unregister_driver(&streamer.driver);
+}
+
 }  // namespace
