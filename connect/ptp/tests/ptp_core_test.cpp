@@ -119,6 +119,35 @@ protected:
         EXPECT_TRUE(ptpt_host_read(p, 5000));
         return p;
     }
+    // A data phase of `payload` bytes after its header, read by the host as the parts of
+    // the given sizes, then the response; its bytes as the responder made them.
+    struct PartsCase {
+        uint32_t payload;
+        std::vector<uint32_t> parts;
+    };
+    void expect_parts(const std::vector<PartsCase>& cases) {
+        uint32_t id = 1;
+        for (const PartsCase& k : cases) {
+            SCOPED_TRACE(k.payload);
+            g_outTotal = k.payload;
+            auto c = command(0x1001, id++, {});
+            ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+            std::vector<uint8_t> all;
+            for (uint32_t expected : k.parts) {
+                auto p = read();
+                EXPECT_EQ(p.size(), expected);
+                all.insert(all.end(), p.begin(), p.end());
+            }
+            auto r = read();
+            EXPECT_EQ(r.size(), 12u);
+            EXPECT_EQ(code_of(r), 0x2001);
+            ASSERT_EQ(all.size(), k.payload + 12);
+            bool same = true;
+            for (uint32_t i = 0; i < k.payload && same; ++i) same = all[12 + i] == uint8_t(i);
+            EXPECT_TRUE(same);
+            ASSERT_TRUE(wait_state(3));
+        }
+    }
     uint16_t wait_error() {
         for (int i = 0; i < 2000; ++i) {
             uint16_t e = ptpt_host_take_error();
@@ -166,35 +195,12 @@ TEST_F(PtpCore, AnUnknownOperationIsNotSupportedAndTheHostsReadinessResumes) {
 }
 
 TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastChunkIsFollowedByAnEmptyOne) {
-    struct Case {
-        uint32_t payload;
-        std::vector<uint32_t> parts;
-    };
-    const Case cases[] = {
+    expect_parts({
         {100, {112}},
         {kHalf - 12, {kHalf, 0}},
         {kHalf + 50, {kHalf, 62}},
         {2 * kHalf - 12, {kHalf, kHalf, 0}},
-    };
-    uint32_t id = 1;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.payload);
-        g_outTotal = k.payload;
-        auto c = command(0x1001, id, {});
-        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
-        std::vector<uint8_t> all;
-        for (uint32_t expected : k.parts) {
-            auto p = read();
-            EXPECT_EQ(p.size(), expected);
-            all.insert(all.end(), p.begin(), p.end());
-        }
-        auto r = read();
-        EXPECT_EQ(code_of(r), 0x2001);
-        ASSERT_EQ(all.size(), k.payload + 12);
-        EXPECT_EQ(all[12 + k.payload - 1], uint8_t(k.payload - 1));
-        ASSERT_TRUE(wait_state(3));
-        ++id;
-    }
+    });
 }
 
 TEST_F(PtpCore, HostDataIsConsumedChunkByChunk) {
@@ -289,11 +295,7 @@ protected:
 constexpr uint32_t kWindowHalf = 32 * 1024;  // what one transfer of the function moves at most
 
 TEST_F(PtpCoreUsb, EachPartReachesTheHostAsOneReadWhateverTransfersItCrossedIn) {
-    struct Case {
-        uint32_t payload;
-        std::vector<uint32_t> parts;
-    };
-    const Case cases[] = {
+    expect_parts({
         {100, {112}},
         {kWindowHalf - 12, {kWindowHalf}},          // one whole transfer: a zero-length packet ends it
         {2 * kWindowHalf - 12, {2 * kWindowHalf}},  // two
@@ -301,29 +303,7 @@ TEST_F(PtpCoreUsb, EachPartReachesTheHostAsOneReadWhateverTransfersItCrossedIn) 
         {kHalf - 12, {kHalf, 0}},
         {kHalf + kWindowHalf - 12, {kHalf, kWindowHalf}},
         {kHalf + 50, {kHalf, 62}},
-    };
-    uint32_t id = 1;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.payload);
-        g_outTotal = k.payload;
-        auto c = command(0x1001, id, {});
-        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
-        std::vector<uint8_t> all;
-        for (uint32_t expected : k.parts) {
-            auto p = read();
-            EXPECT_EQ(p.size(), expected);
-            all.insert(all.end(), p.begin(), p.end());
-        }
-        auto r = read();
-        EXPECT_EQ(r.size(), 12u);
-        EXPECT_EQ(code_of(r), 0x2001);
-        ASSERT_EQ(all.size(), k.payload + 12);
-        bool same = true;
-        for (uint32_t i = 0; i < k.payload && same; ++i) same = all[12 + i] == uint8_t(i);
-        EXPECT_TRUE(same);
-        ASSERT_TRUE(wait_state(3));
-        ++id;
-    }
+    });
 }
 
 TEST_F(PtpCoreUsb, HostDataEndingOnAWholeTransferIsTakenWhole) {

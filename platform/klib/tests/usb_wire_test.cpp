@@ -45,12 +45,15 @@ void function_start(usb_gadgetcore_driver*, u8, u8 count, usb_ep** eps) {
     EXPECT_EQ(usb_ep_queue(eps[2], function.request, GFP_ATOMIC), 0);
 }
 
-void function_stop(usb_gadgetcore_driver*) {
-    usb_ep_free_request(function.interrupt_ep, function.request);
-    kfree(function.buffer);
-    function.request = nullptr;
-    function.buffer = nullptr;
+// A function's stop: its one request and its buffer freed.
+void free_request(usb_ep* ep, usb_request*& request, uint8_t*& buffer) {
+    usb_ep_free_request(ep, request);
+    kfree(buffer);
+    request = nullptr;
+    buffer = nullptr;
 }
+
+void function_stop(usb_gadgetcore_driver*) { free_request(function.interrupt_ep, function.request, function.buffer); }
 
 struct Reader {
     std::atomic<bool> stop{false};
@@ -94,6 +97,18 @@ TEST(UsbWire, AReadRacingTheCablesEndTakesNoRequestTheDisconnectGaveBack) {
     EXPECT_EQ(function.read, reader.reads.load());
 }
 
+// Registers a bulk-only function (a mass-storage interface: bulk-in, bulk-out) and
+// configures it.
+void plug_bulk_function(usb_gadgetcore_driver* driver, const char* name,
+                        void (*start)(usb_gadgetcore_driver*, u8, u8, usb_ep**), void (*stop)(usb_gadgetcore_driver*)) {
+    driver->name = name;
+    driver->id[0] = 8;
+    driver->start = start;
+    driver->stop = stop;
+    ASSERT_EQ(usb_gadgetcore_register_driver(driver), 0);
+    ASSERT_EQ(klib::usb::configure(), 0);
+}
+
 // A bulk-only function that queues one bulk-in request of kSent patterned bytes at its start.
 constexpr unsigned kSent = 32 * 1024;
 struct Sender {
@@ -121,12 +136,7 @@ void sender_start(usb_gadgetcore_driver*, u8, u8 count, usb_ep** eps) {
     EXPECT_EQ(usb_ep_queue(eps[0], sender.request, GFP_ATOMIC), 0);
 }
 
-void sender_stop(usb_gadgetcore_driver*) {
-    usb_ep_free_request(sender.in_ep, sender.request);
-    kfree(sender.buffer);
-    sender.request = nullptr;
-    sender.buffer = nullptr;
-}
+void sender_stop(usb_gadgetcore_driver*) { free_request(sender.in_ep, sender.request, sender.buffer); }
 
 // A host reads a request in transfers shorter than it (a picture-transfer program reads a
 // data phase's first packets apart): each transfer goes on where the last one ended, and
@@ -135,12 +145,8 @@ TEST(UsbWire, BulkInTransfersShorterThanTheRequestTakeItInOrder) {
     sys::set_time_mode(sys::TimeMode::Virtual);
     sys::AttachThread attach;
     sender = Sender{};
-    sender.driver.name = "wire-test-bulk";
-    sender.driver.id[0] = 8;  // mass storage: bulk-in, bulk-out
-    sender.driver.start = sender_start;
-    sender.driver.stop = sender_stop;
-    ASSERT_EQ(usb_gadgetcore_register_driver(&sender.driver), 0);
-    ASSERT_EQ(klib::usb::configure(), 0);
+    plug_bulk_function(&sender.driver, "wire-test-bulk", sender_start, sender_stop);
+    if (HasFatalFailure()) return;
     std::vector<uint8_t> got;
     for (unsigned piece : {1024u, 512u, kSent - 1536u}) {
         std::vector<uint8_t> part(piece);
@@ -187,12 +193,7 @@ void streamer_start(usb_gadgetcore_driver*, u8, u8 count, usb_ep** eps) {
     };
 }
 
-void streamer_stop(usb_gadgetcore_driver*) {
-    usb_ep_free_request(streamer.in_ep, streamer.request);
-    kfree(streamer.buffer);
-    streamer.request = nullptr;
-    streamer.buffer = nullptr;
-}
+void streamer_stop(usb_gadgetcore_driver*) { free_request(streamer.in_ep, streamer.request, streamer.buffer); }
 
 struct StreamReader {
     std::vector<uint8_t> got = std::vector<uint8_t>(kStream + kPiece);
@@ -208,12 +209,8 @@ TEST(UsbWire, ABulkInTransferWaitingForRequestsTakesEachAsItIsQueued) {
     sys::AttachThread attach;
     streamer.completed = 0;
     streamer.completed_inside = 0;
-    streamer.driver.name = "wire-test-stream";
-    streamer.driver.id[0] = 8;  // mass storage: bulk-in, bulk-out
-    streamer.driver.start = streamer_start;
-    streamer.driver.stop = streamer_stop;
-    ASSERT_EQ(usb_gadgetcore_register_driver(&streamer.driver), 0);
-    ASSERT_EQ(klib::usb::configure(), 0);
+    plug_bulk_function(&streamer.driver, "wire-test-stream", streamer_start, streamer_stop);
+    if (HasFatalFailure()) return;
     StreamReader reader;
     sys::ThreadHandle h;
     ASSERT_EQ(sys::thread_create(&h, {}, [](void* p) -> void* {
