@@ -442,12 +442,14 @@ int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long 
     EpState* s = bulk(ep);
     Core& c = core();
     HostTransfer t{static_cast<u8*>(data), length, 0, false};
+    if (actual != nullptr) *actual = 0;
+    // One host transfer at a time on an endpoint: another host thread's goes first.
+    if (wait_event_timeout(s->wire, s->host == nullptr, wire_ticks(timeout_ms)) <= 0) return -ETIMEDOUT;
     unsigned long flags;
     local_irq_save(flags);
-    if (s->host != nullptr) {  // one host transfer at a time on an endpoint
+    if (s->host != nullptr) {
         local_irq_restore(flags);
-        if (actual != nullptr) *actual = 0;
-        return -EBUSY;
+        return -ETIMEDOUT;
     }
     s->host = &t;
     feed_locked(s, true);  // what the function queued before
@@ -456,6 +458,7 @@ int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long 
     local_irq_save(flags);
     s->host = nullptr;
     const int rc = t.ended ? 0 : !c.configured ? -ETIMEDOUT : s->halted ? -EPIPE : -ETIMEDOUT;
+    wake_up(&s->wire);  // a host thread waiting for its turn
     local_irq_restore(flags);
     if (actual != nullptr) *actual = t.got;
     return rc;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/klib/host.h"
@@ -240,6 +242,48 @@ TEST(UsbWire, ABulkInTransferWaitingForRequestsTakesEachAsItIsQueued) {
     bool same = true;
     for (unsigned i = 0; i < kStream && same; ++i) same = reader.got[i] == stream_byte(i);
     EXPECT_TRUE(same);
+    klib::usb::disconnect();
+    usb_gadgetcore_unregister_driver(&streamer.driver);
+}
+
+// Two host threads reading the same endpoint at once: the second waits for the first's
+// transfer to end and then takes the next request, as a host controller serves its transfers
+// of one pipe in turn.
+TEST(UsbWire, ASecondHostTransferOnAnEndpointWaitsItsTurn) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    streamer.completed = 0;
+    plug_bulk_function(&streamer.driver, "wire-test-turns", streamer_start, streamer_stop);
+    if (HasFatalFailure()) return;
+    StreamReader readers[2];
+    sys::ThreadHandle h[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(sys::thread_create(&h[i], {}, [](void* p) -> void* {
+            auto* r = static_cast<StreamReader*>(p);
+            r->rc = klib::usb::bulk_in(r->got.data(), kPiece, &r->actual, 5000);
+            return nullptr;
+        }, &readers[i]), 0);
+    }
+    sys::sleep_ns(10 * 1000000);  // both wait
+    for (int piece = 0; piece < 2; ++piece) {
+        std::memset(streamer.buffer, 'a' + piece, kTail);
+        unsigned long flags;
+        local_irq_save(flags);
+        streamer.request->length = kTail;
+        EXPECT_EQ(usb_ep_queue(streamer.in_ep, streamer.request, GFP_ATOMIC), 0);
+        local_irq_restore(flags);
+        for (int waited = 0; waited < 1000 && streamer.completed.load() <= piece; ++waited) sys::sleep_ns(1000000);
+        ASSERT_EQ(streamer.completed.load(), piece + 1);
+    }
+    for (auto& t : h) ASSERT_EQ(sys::thread_join(t), 0);
+    std::string firsts;
+    for (const StreamReader& r : readers) {
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.actual, kTail);
+        firsts.push_back(char(r.got[0]));
+    }
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, "ab");
     klib::usb::disconnect();
     usb_gadgetcore_unregister_driver(&streamer.driver);
 }
