@@ -7,8 +7,8 @@
 // phase: a send or a receive crosses it in transfers of kChunk bytes (half the window; the
 // function adds no zero-length packet after exactly that many, so the host sees one transfer),
 // the next started by this transport's thread as soon as the one before completes, without a
-// round through the responder. The bulk-in half of the window carries sends, the bulk-out half
-// receives.
+// round through the responder. The window's first half takes receives (bulk-out), its second
+// carries sends (bulk-in).
 #include "platform/usb/ptpt_usb.h"
 
 #include <fcntl.h>
