@@ -328,21 +328,22 @@ private:
         return static_cast<ssize_t>(done);
     }
 
+    // The pages' bytes and the caller's run of user memory: one checked copy for the run,
+    // not one for each page (a read of a megabyte is 256 pages).
     static int copy_pages(const std::vector<page*>& pages, unsigned skip, u8* user, size_t length, bool to_pages) {
-        size_t off = skip;
-        size_t left = length;
-        while (left > 0) {
-            size_t index = off / PAGE_SIZE;
+        if (!klib_access_ok(to_pages ? VERIFY_READ : VERIFY_WRITE, user, length)) return -EFAULT;
+        std::vector<void*> pieces;
+        std::vector<size_t> lengths;
+        for (size_t off = skip, left = length; left > 0;) {
             size_t in_page = off % PAGE_SIZE;
             size_t n = std::min<size_t>(left, PAGE_SIZE - in_page);
-            u8* kernel = static_cast<u8*>(page_address(pages[index])) + in_page;
-            unsigned long fail = to_pages ? copy_from_user(kernel, user, n) : copy_to_user(user, kernel, n);
-            if (fail != 0) return -EFAULT;
-            user += n;
+            pieces.push_back(static_cast<u8*>(page_address(pages[off / PAGE_SIZE])) + in_page);
+            lengths.push_back(n);
             off += n;
             left -= n;
         }
-        return 0;
+        return klib::detail::copy_pieces_checked(user, pieces.data(), lengths.data(), pieces.size(), !to_pages) ? 0
+                                                                                                               : -EFAULT;
     }
 
     DiskRec* rec_;

@@ -67,5 +67,10 @@ bool copy_checked(void* to, const void* from, unsigned long n, bool to_user);
 constexpr size_t kRunsACopy = 256;
 bool copy_runs_to_user(void* to, const void* from, const unsigned short* offsets, const unsigned short* lengths,
                        size_t count);
+// Copies between one run of user memory at `user` and `count` pieces of kernel memory, in
+// order (piece i: lengths[i] bytes at pieces[i]), as copy_checked would piece by piece: false
+// when any of the user run cannot be reached (what came before it is copied). kRunsACopy
+// pieces go in one system call.
+bool copy_pieces_checked(void* user, void* const* pieces, const size_t* lengths, size_t count, bool to_user);
 
 }  // namespace klib::detail

@@ -304,6 +304,40 @@ bool copy_runs_to_user(void* to, const void* from, const unsigned short* offsets
     return all;
 }
 
+bool copy_pieces_checked(void* user, void* const* pieces, const size_t* lengths, size_t count, bool to_user) {
+    const int before = errno;
+    const pid_t self = ::getpid();
+    char* at = static_cast<char*>(user);
+    iovec local[kRunsACopy];
+    for (size_t first = 0; first < count;) {
+        const size_t n = count - first < kRunsACopy ? count - first : kRunsACopy;
+        size_t bytes = 0;
+        for (size_t i = 0; i < n; ++i) {
+            local[i].iov_base = pieces[first + i];
+            local[i].iov_len = lengths[first + i];
+            bytes += lengths[first + i];
+        }
+        iovec remote{at, bytes};
+        const ssize_t done = to_user ? ::process_vm_writev(self, local, n, &remote, 1, 0)
+                                     : ::process_vm_readv(self, local, n, &remote, 1, 0);
+        if (done != static_cast<ssize_t>(bytes)) {
+            // No cross-memory calls on this host: a checked copy a piece.
+            bool ok = done < 0 && (errno == ENOSYS || errno == EPERM);
+            for (size_t i = 0, off = 0; ok && i < n; off += lengths[first + i], ++i)
+                ok = to_user ? copy_checked(at + off, pieces[first + i], lengths[first + i], true)
+                             : copy_checked(pieces[first + i], at + off, lengths[first + i], false);
+            if (!ok) {
+                errno = before;
+                return false;
+            }
+        }
+        at += bytes;
+        first += n;
+    }
+    errno = before;
+    return true;
+}
+
 }  // namespace klib::detail
 
 void init_rwsem(struct rw_semaphore* sem) { sema_init(&sem->sem, 1); }

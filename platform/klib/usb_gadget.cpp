@@ -3,9 +3,17 @@
 //
 // Everything below is guarded by the kernel layer's interrupt lock; the host side waits
 // on the endpoint's `wire` with the lock's wait so that virtual time sees it.
+//
+// A host's bulk-in transfer is posted on its endpoint while the host waits: requests the
+// function queues meanwhile are moved into it at once, as a host controller's DMA moves the
+// packets, and the host wakes when its transfer ends (a short packet, or full), not for each
+// request. A request moved so is given back by the controller's completion tasklet, which the
+// queuing thread takes at its release of the interrupt lock, after usb_ep_queue has returned.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
+#include "platform/klib/interrupt.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 #include "platform/klib/usb_gadget.h"
@@ -17,9 +25,19 @@ namespace {
 constexpr int kEndpoints = 6;  // ep0, bulk-in, bulk-out, interrupt-in, the serial bulk-in and bulk-out
 constexpr u8 kStillImageClass = 6;
 
+// A host's bulk-in transfer waiting on its endpoint.
+struct HostTransfer {
+    u8* bytes = nullptr;
+    unsigned length = 0;
+    unsigned got = 0;
+    bool ended = false;  // a short packet came, or the transfer is full
+};
+
 struct EpState {
     usb_ep ep;
     std::deque<usb_request*> queue;
+    HostTransfer* host = nullptr;     // the host's transfer posted while it waits
+    std::deque<usb_request*> moved;   // moved into it, to be given back by the tasklet
     bool halted = false;
     uint64_t bytes = 0;  // moved by the requests given back
     // Bytes of the front request a host's bulk-in transfers have taken so far: a transfer
@@ -36,6 +54,7 @@ struct Core {
     bool configured = false;
     std::deque<klib::usb::Event> events;
     wait_queue_head_t events_wq;
+    tasklet_struct completions;  // gives back the requests moved into host transfers
 };
 
 int core_ep_enable(usb_ep*, const void*) { return 0; }
@@ -47,7 +66,7 @@ usb_request* core_alloc_request(usb_ep*, gfp_t flags) {
     return req;
 }
 
-void core_free_request(usb_ep*, usb_request* req) { kfree(req); }
+void core_free_request(usb_ep* ep, usb_request* req);
 
 void* core_alloc_buffer(usb_ep*, unsigned bytes, dma_addr_t* dma, gfp_t flags) {
     void* buf = kmalloc(bytes != 0 ? bytes : 1, flags | GFP_DMA);
@@ -62,6 +81,8 @@ int core_dequeue(usb_ep* ep, usb_request* req);
 int core_set_halt(usb_ep* ep, int value);
 int core_fifo_status(usb_ep*) { return 0; }
 void core_fifo_flush(usb_ep*) {}
+
+void give_back_moved_all(unsigned long);
 
 const usb_ep_ops kCoreEpOps = {core_ep_enable,  core_ep_disable, core_alloc_request, core_free_request,
                                core_alloc_buffer, core_free_buffer, core_queue,        core_dequeue,
@@ -79,6 +100,7 @@ Core& core() {
             init_waitqueue_head(&made->eps[i].wire);
         }
         init_waitqueue_head(&made->events_wq);
+        tasklet_init(&made->completions, give_back_moved_all, 0);
         return made;
     }();
     return *c;
@@ -101,6 +123,50 @@ void give_back(EpState* s, usb_request* req, int status) {
     if (req->complete != nullptr) req->complete(&s->ep, req);
 }
 
+// Interrupt lock held: the requests moved into host transfers, given back in order.
+void give_back_moved(EpState* s) {
+    while (!s->moved.empty()) {
+        usb_request* req = s->moved.front();
+        s->moved.pop_front();
+        give_back(s, req, 0);
+    }
+}
+void give_back_moved_all(unsigned long) {
+    for (EpState& s : core().eps) give_back_moved(&s);
+}
+
+// Interrupt lock held: moves the endpoint's queued requests into the host's posted
+// transfer until it ends. The host's own thread gives each back at once (`now`); a
+// function's queuing leaves them to the completion tasklet.
+void feed_locked(EpState* s, bool now) {
+    HostTransfer* t = s->host;
+    while (t != nullptr && !t->ended && !s->halted && core().configured && !s->queue.empty()) {
+        usb_request* req = s->queue.front();
+        // The request's packets go on the wire in order; what this transfer has no room for
+        // stays for the host's next one, as the controller keeps sending the request.
+        const unsigned offset = s->front_sent;
+        const unsigned n = std::min(req->length - offset, t->length - t->got);
+        if (n > 0) std::memcpy(t->bytes + t->got, static_cast<const u8*>(req->buf) + offset, n);
+        t->got += n;
+        if (offset + n < req->length) {
+            s->front_sent = offset + n;
+            t->ended = true;  // the host's transfer is full
+            break;
+        }
+        req->actual = req->length;
+        const bool short_packet = req->length == 0 || req->length % klib::usb::kBulkPacket != 0 || req->zero;
+        if (now) {
+            give_back(s, req, 0);
+        } else {
+            s->queue.pop_front();
+            s->front_sent = 0;
+            s->moved.push_back(req);
+            tasklet_schedule(&core().completions);
+        }
+        if (short_packet || t->got >= t->length) t->ended = true;
+    }
+}
+
 int core_queue(usb_ep* ep, usb_request* req, gfp_t) {
     EpState* s = state_of(ep);
     if (s == nullptr || req == nullptr) return -EINVAL;
@@ -109,13 +175,19 @@ int core_queue(usb_ep* ep, usb_request* req, gfp_t) {
     int rc = 0;
     if (!core().configured && s != &core().eps[0]) {
         rc = -ESHUTDOWN;
-    } else if (std::find(s->queue.begin(), s->queue.end(), req) != s->queue.end()) {
+    } else if (std::find(s->queue.begin(), s->queue.end(), req) != s->queue.end() ||
+               std::find(s->moved.begin(), s->moved.end(), req) != s->moved.end()) {
         rc = -EBUSY;
     } else {
         req->status = -EINPROGRESS;
         req->actual = 0;
         s->queue.push_back(req);
-        wake_up(&s->wire);
+        if (s->host == nullptr) {
+            wake_up(&s->wire);
+        } else {
+            feed_locked(s, false);
+            if (s->host->ended) wake_up(&s->wire);
+        }
     }
     local_irq_restore(flags);
     return rc;
@@ -128,8 +200,22 @@ int core_dequeue(usb_ep* ep, usb_request* req) {
     local_irq_save(flags);
     bool queued = std::find(s->queue.begin(), s->queue.end(), req) != s->queue.end();
     if (queued) give_back(s, req, -ECONNRESET);
+    // One moved already has its data on the wire: its completion comes now, as it would
+    // have before the dequeue.
+    if (!queued && std::find(s->moved.begin(), s->moved.end(), req) != s->moved.end()) give_back_moved(s);
     local_irq_restore(flags);
     return queued ? 0 : -EINVAL;
+}
+
+void core_free_request(usb_ep* ep, usb_request* req) {
+    EpState* s = state_of(ep);
+    if (s != nullptr && req != nullptr) {
+        unsigned long flags;
+        local_irq_save(flags);
+        s->moved.erase(std::remove(s->moved.begin(), s->moved.end(), req), s->moved.end());
+        local_irq_restore(flags);
+    }
+    kfree(req);
 }
 
 int core_set_halt(usb_ep* ep, int value) {
@@ -267,6 +353,7 @@ void disconnect() {
     if (c.configured) {
         c.configured = false;
         for (EpState& s : c.eps) {
+            give_back_moved(&s);
             while (!s.queue.empty()) give_back(&s, s.queue.front(), -ESHUTDOWN);
             s.halted = false;
         }
@@ -353,32 +440,27 @@ int bulk_in(void* data, unsigned length, unsigned* actual, long timeout_ms) {
 }
 int bulk_in_on(Endpoint ep, void* data, unsigned length, unsigned* actual, long timeout_ms) {
     EpState* s = bulk(ep);
-    auto* bytes = static_cast<u8*>(data);
-    unsigned got = 0;
-    int rc = 0;
-    for (;;) {
-        unsigned long flags;
-        usb_request* req = nullptr;
-        rc = wait_and_lock(s, timeout_ms, &flags, &req);
-        if (rc != 0) break;
-        // The request's packets go on the wire in order; what this transfer has no room for
-        // stays for the host's next one, as the controller keeps sending the request.
-        const unsigned offset = s->front_sent;
-        unsigned n = std::min(req->length - offset, length - got);
-        if (n > 0) std::memcpy(bytes + got, static_cast<const u8*>(req->buf) + offset, n);
-        got += n;
-        if (offset + n < req->length) {
-            s->front_sent = offset + n;
-            local_irq_restore(flags);
-            break;  // the host's transfer is full
-        }
-        req->actual = req->length;
-        bool short_packet = req->length == 0 || req->length % kBulkPacket != 0 || req->zero;
-        give_back(s, req, 0);
+    Core& c = core();
+    HostTransfer t{static_cast<u8*>(data), length, 0, false};
+    if (actual != nullptr) *actual = 0;
+    // One host transfer at a time on an endpoint: another host thread's goes first.
+    if (wait_event_timeout(s->wire, s->host == nullptr, wire_ticks(timeout_ms)) <= 0) return -ETIMEDOUT;
+    unsigned long flags;
+    local_irq_save(flags);
+    if (s->host != nullptr) {
         local_irq_restore(flags);
-        if (short_packet || got >= length) break;
+        return -ETIMEDOUT;
     }
-    if (actual != nullptr) *actual = got;
+    s->host = &t;
+    feed_locked(s, true);  // what the function queued before
+    local_irq_restore(flags);
+    (void)wait_event_timeout(s->wire, t.ended || s->halted || !c.configured, wire_ticks(timeout_ms));
+    local_irq_save(flags);
+    s->host = nullptr;
+    const int rc = t.ended ? 0 : !c.configured ? -ETIMEDOUT : s->halted ? -EPIPE : -ETIMEDOUT;
+    wake_up(&s->wire);  // a host thread waiting for its turn
+    local_irq_restore(flags);
+    if (actual != nullptr) *actual = t.got;
     return rc;
 }
 

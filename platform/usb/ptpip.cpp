@@ -111,11 +111,12 @@ bool read_or_wait(std::vector<uint8_t>& p, bool event) {
     if (!got) wait_out(until);
     return got;
 }
-// The same for bulk-in data read straight into `at` (room for a half buffer).
+// The same for bulk-in data read straight into `at` (room for a half buffer). A read that
+// fails after it took some bytes (a halt in the middle of a send) gives them in *length.
 bool read_into_or_wait(uint8_t* at, uint32_t* length) {
     int64_t until = sys::monotonic_ns() + int64_t(kReadMs) * 1000000;
     bool got = ptpt_host_read_into(at, kHalf, length, kReadMs);
-    if (!got) wait_out(until);
+    if (!got && *length == 0) wait_out(until);
     return got;
 }
 
@@ -125,8 +126,10 @@ bool read_into_or_wait(uint8_t* at, uint32_t* length) {
 constexpr uint32_t kDataPacket = 1024 * 1024;
 
 // The Data or End Data packet being gathered: its 12-byte head (length, type, transaction)
-// in front of the bytes so far. The parts after a phase's first are read from the camera
-// straight onto its end, so a part's bytes are copied once on their way to the socket.
+// in front of the bytes so far. Every read from the camera goes straight into it: a phase's
+// first part at its start, where the container's own 12-byte head becomes the packet's, and
+// the parts after it onto its end, so a part's bytes are copied once on their way to the
+// socket.
 struct Outgoing {
     // A packet is sent once it holds kDataPacket bytes: one more part always fits.
     static constexpr size_t kCapacity = 12 + kDataPacket + kHalf;
@@ -158,6 +161,7 @@ struct Outgoing {
     // Keeps up to `remaining` of the `n` bytes put at tail(); sends when the phase ends or
     // the packet is full.
     void taken(int fd, size_t n) {
+        if (!inData) return;
         const uint32_t kept = uint32_t(n) < remaining ? uint32_t(n) : remaining;
         remaining -= kept;
         used += kept;
@@ -166,12 +170,6 @@ struct Outgoing {
             used = 0;
             inData = false;
         }
-    }
-    // The same for a part read elsewhere (the first of a phase, behind its container head).
-    void take(int fd, const uint8_t* bytes, size_t n) {
-        if (n > kCapacity - used) n = kCapacity - used;
-        if (n > 0) std::memcpy(tail(), bytes, n);
-        taken(fd, n);
     }
     void drop() {
         used = 0;
@@ -200,37 +198,36 @@ void* pump_out(void*) {
         }
         if (out.inData && out.remaining > 0) {
             uint32_t n = 0;
-            if (!read_into_or_wait(out.tail(), &n)) {
-                // The camera pauses inside a phase: the PC gets what there is so far.
-                if (out.held() > 0) out.send(g.command.load());
-                continue;
-            }
+            const bool got = read_into_or_wait(out.tail(), &n);
             out.taken(g.command.load(), n);
+            // The camera pauses inside a phase: the PC gets what there is so far.
+            if (!got && out.held() > 0) out.send(g.command.load());
             continue;
         }
-        std::vector<uint8_t> p;
-        if (!read_or_wait(p, false)) continue;
-        int fd = g.command.load();
-        if (p.empty()) continue;  // the empty part after a full last part
         out.drop();
-        if (p.size() < 12) continue;
-        uint16_t kind = ByteOrder_ReadLE16(p.data() + 4);
-        uint16_t code = ByteOrder_ReadLE16(p.data() + 6);
-        uint32_t tid = ByteOrder_ReadLE32(p.data() + 8);
+        uint8_t* p = out.packet.get();
+        uint32_t size = 0;
+        if (!read_into_or_wait(p, &size)) continue;
+        int fd = g.command.load();
+        if (size < 12) continue;  // the empty part after a full last part, or no container
+        uint16_t kind = ByteOrder_ReadLE16(p + 4);
+        uint16_t code = ByteOrder_ReadLE16(p + 6);
+        uint32_t tid = ByteOrder_ReadLE32(p + 8);
         if (kind == 3) {
             std::vector<uint8_t> r;
             ByteOrder_AppendLE16(r, code);
             ByteOrder_AppendLE32(r, tid);
-            r.insert(r.end(), p.begin() + 12, p.end());
+            r.insert(r.end(), p + 12, p + size);
             send_packet(fd, kOperationResponse, r);
         } else if (kind == 2) {
-            uint32_t total = ByteOrder_ReadLE32(p.data());
+            uint32_t total = ByteOrder_ReadLE32(p);
             total = total >= 12 ? total - 12 : 0;
             std::vector<uint8_t> s;
             ByteOrder_AppendLE32(s, tid);
             ByteOrder_AppendLE32(s, total);
             ByteOrder_AppendLE32(s, 0);
             send_packet(fd, kStartData, s);
+            // The container's head is where the packet's goes: the part's bytes stay put.
             out.begin(tid);
             out.inData = true;
             out.remaining = total;
@@ -238,7 +235,7 @@ void* pump_out(void*) {
                 out.send(fd);  // an empty phase still ends with its End Data
                 out.drop();
             } else {
-                out.take(fd, p.data() + 12, p.size() - 12);
+                out.taken(fd, size - 12);
             }
         }
     }

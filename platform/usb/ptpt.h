@@ -17,7 +17,11 @@ using PTPT_buffer_cb = void (*)(uint8_t* address, uint32_t size);
 using PTPT_recv_cb = void (*)(void* unused, uint32_t length, uint32_t flag);
 using PTPT_send_cb = void (*)(void* unused, uint32_t length);
 
-constexpr uint32_t PTPT_BUFFER_SIZE = 64 * 1024;
+// The transport buffer the responder halves: a data phase leaves (and arrives) in parts of
+// half of it. Over the still-image function, whose mapped window is smaller, a part crosses
+// the window in transfers of half the window each (ptpt_usb.cpp); a part of 2 MiB holds a
+// partial read of 1 MiB, as a PC asks for a large file, with its container header.
+constexpr uint32_t PTPT_BUFFER_SIZE = 4 * 1024 * 1024;
 
 int32_t PTPT_open(PTPT_event_cb callback);  // -16 when already open
 void PTPT_get_buffer(PTPT_buffer_cb callback);

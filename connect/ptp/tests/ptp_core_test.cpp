@@ -8,6 +8,7 @@
 
 #include "connect/ptp/ptp_api.h"
 #include "connect/ptp/pfw_alloc.h"
+#include "connect/ptp/tests/ptp_host_case.h"
 #include "platform/usb/ptpt.h"
 #include "platform/usb/ptpt_usb.h"
 
@@ -91,6 +92,9 @@ class PtpCore : public ::testing::Test {
 protected:
     void SetUp() override {
         ptpt_select_usb(false);  // the test plays the PC on the transport's loopback
+        start();
+    }
+    void start() {
         dps_worker_info.callback = upper;
         dps_worker_info.operations = kOps;
         dps_worker_info.events = kEvents;
@@ -114,6 +118,35 @@ protected:
         std::vector<uint8_t> p;
         EXPECT_TRUE(ptpt_host_read(p, 5000));
         return p;
+    }
+    // A data phase of `payload` bytes after its header, read by the host as the parts of
+    // the given sizes, then the response; its bytes as the responder made them.
+    struct PartsCase {
+        uint32_t payload;
+        std::vector<uint32_t> parts;
+    };
+    void expect_parts(const std::vector<PartsCase>& cases) {
+        uint32_t id = 1;
+        for (const PartsCase& k : cases) {
+            SCOPED_TRACE(k.payload);
+            g_outTotal = k.payload;
+            auto c = command(0x1001, id++, {});
+            ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+            std::vector<uint8_t> all;
+            for (uint32_t expected : k.parts) {
+                auto p = read();
+                EXPECT_EQ(p.size(), expected);
+                all.insert(all.end(), p.begin(), p.end());
+            }
+            auto r = read();
+            EXPECT_EQ(r.size(), 12u);
+            EXPECT_EQ(code_of(r), 0x2001);
+            ASSERT_EQ(all.size(), k.payload + 12);
+            bool same = true;
+            for (uint32_t i = 0; i < k.payload && same; ++i) same = all[12 + i] == uint8_t(i);
+            EXPECT_TRUE(same);
+            ASSERT_TRUE(wait_state(3));
+        }
     }
     uint16_t wait_error() {
         for (int i = 0; i < 2000; ++i) {
@@ -162,35 +195,12 @@ TEST_F(PtpCore, AnUnknownOperationIsNotSupportedAndTheHostsReadinessResumes) {
 }
 
 TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastChunkIsFollowedByAnEmptyOne) {
-    struct Case {
-        uint32_t payload;
-        std::vector<uint32_t> parts;
-    };
-    const Case cases[] = {
+    expect_parts({
         {100, {112}},
         {kHalf - 12, {kHalf, 0}},
         {kHalf + 50, {kHalf, 62}},
         {2 * kHalf - 12, {kHalf, kHalf, 0}},
-    };
-    uint32_t id = 1;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.payload);
-        g_outTotal = k.payload;
-        auto c = command(0x1001, id, {});
-        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
-        std::vector<uint8_t> all;
-        for (uint32_t expected : k.parts) {
-            auto p = read();
-            EXPECT_EQ(p.size(), expected);
-            all.insert(all.end(), p.begin(), p.end());
-        }
-        auto r = read();
-        EXPECT_EQ(code_of(r), 0x2001);
-        ASSERT_EQ(all.size(), k.payload + 12);
-        EXPECT_EQ(all[12 + k.payload - 1], uint8_t(k.payload - 1));
-        ASSERT_TRUE(wait_state(3));
-        ++id;
-    }
+    });
 }
 
 TEST_F(PtpCore, HostDataIsConsumedChunkByChunk) {
@@ -264,6 +274,56 @@ TEST_F(PtpCore, EventsRequestsAndASecondStart) {
     EXPECT_EQ(PTP_PostRequest(9, 42, nullptr), 0);
     for (int i = 0; i < 2000 && g_apiRequest.load() == 0; ++i) pfw_thread_sleep(1);
     EXPECT_EQ(g_apiRequest.load(), 42u);
+}
+
+// The same responder with the PC on the USB wire: a part of a data phase crosses the
+// still-image function's window in transfers of half the window, and each camera send still
+// reaches the host as one read, ended where the send ends.
+class PtpCoreUsb : public PtpCore {
+protected:
+    void SetUp() override {
+        ptp_host_case::usb_wire_up();
+        start();
+    }
+    void TearDown() override {
+        PtpCore::TearDown();
+        ptp_host_case::usb_wire_down();
+    }
+    sys::AttachThread attach_;
+};
+
+constexpr uint32_t kWindowHalf = 32 * 1024;  // what one transfer of the function moves at most
+
+TEST_F(PtpCoreUsb, EachPartReachesTheHostAsOneReadWhateverTransfersItCrossedIn) {
+    expect_parts({
+        {100, {112}},
+        {kWindowHalf - 12, {kWindowHalf}},          // one whole transfer: a zero-length packet ends it
+        {2 * kWindowHalf - 12, {2 * kWindowHalf}},  // two
+        {40000, {40012}},
+        {kHalf - 12, {kHalf, 0}},
+        {kHalf + kWindowHalf - 12, {kHalf, kWindowHalf}},
+        {kHalf + 50, {kHalf, 62}},
+    });
+}
+
+TEST_F(PtpCoreUsb, HostDataEndingOnAWholeTransferIsTakenWhole) {
+    // The host's data phase as a PC writes it: a half at a time, the rest in one write (an
+    // empty one after a last full half).
+    for (uint32_t total : {100u, kWindowHalf, 2 * kWindowHalf, 40000u, kHalf, kHalf + kWindowHalf, kHalf + 100}) {
+        SCOPED_TRACE(total);
+        auto c = command(0x100D, total, {});
+        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+        std::vector<uint8_t> data(total, 0xAB);
+        uint32_t at = 0;
+        for (; total - at >= kHalf; at += kHalf) ASSERT_TRUE(ptpt_host_write(data.data() + at, kHalf));
+        ASSERT_TRUE(ptpt_host_write(data.data() + at, total - at));
+        auto r = read();
+        EXPECT_EQ(code_of(r), 0x2001);
+        ASSERT_EQ(r.size(), 16u);
+        const uint8_t* q = r.data() + 12;
+        EXPECT_EQ(pfw_get32(&q), total);
+        ASSERT_TRUE(wait_state(3));
+    }
 }
 
 TEST(PtpCoreStopped, EventsAndRequestsNeedARunningResponder) {

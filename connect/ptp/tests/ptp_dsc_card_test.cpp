@@ -39,6 +39,9 @@ Bytes exif_jpeg(const Bytes& thumb, uint32_t fill, uint32_t seed, uint32_t thumb
     return stlfix::cat({stlfix::soi(), stlfix::exif_app1(tiff), stlfix::baseline_tail(640, 480), body, {0xff, 0xd9}});
 }
 
+// The size of a part of a data phase: half the transport's buffer.
+constexpr uint32_t kHalf = PTPT_BUFFER_SIZE / 2;
+
 Bytes plain_bytes(uint32_t size, uint32_t seed) {
     Bytes b(size);
     for (uint32_t i = 0; i < size; ++i) b[i] = uint8_t((i * 13 + seed) % 253);
@@ -99,8 +102,8 @@ TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
     for (size_t i = 0; i < scan.size(); ++i) scan[i] = uint8_t(i % 200);
     const Bytes thumb = stlfix::cat({stlfix::soi(), stlfix::baseline_tail(160, 120), scan, {0xff, 0xd9}});
     const std::vector<std::pair<std::string, Bytes>> files = {
-        {"A:/DCIM/100VXDCF/DSC00001.JPG", exif_jpeg(thumb, 150000, 1)},  // several parts
-        {"A:/DCIM/100VXDCF/DSC00002.JPG", plain_bytes(32 * 1024 - 12, 2)},  // one full part, then an empty one
+        {"A:/DCIM/100VXDCF/DSC00001.JPG", exif_jpeg(thumb, kHalf + 150000, 1)},  // several parts
+        {"A:/DCIM/100VXDCF/DSC00002.JPG", plain_bytes(kHalf - 12, 2)},  // one full part, then an empty one
         {"A:/DCIM/100VXDCF/DSC00003.JPG", exif_jpeg(thumb, 80000, 3, 70000)},  // thumbnail past the read head
         {"A:/DCIM/100VXDCF/DSC00004.JPG", plain_bytes(1, 4)},
         {"A:/DCIM/100VXDCF/DSC00005.QRW", plain_bytes(500, 5)},
@@ -161,7 +164,9 @@ TEST_F(PtpDscCard, APcListsTheStartFoldersJpegsAndReadsThemByteForByte) {
 
 TEST_F(PtpDscCard, RangesOfAFileBadHandlesAndAPulledCard) {
     DFM_REQUIRE_MTOOLS();
-    const Bytes file = plain_bytes(100000, 9);
+    // Ranges within one part, and across parts (read ahead after the first).
+    const uint32_t size = 2 * kHalf + 100000;
+    const Bytes file = plain_bytes(size, 9);
     boot("ptp-card-partial", {{"DCIM/100VXDCF/DSC00165.JPG", 1}, {"DCIM/100VXDCF/DSC00167.JPG", 0}});
     ASSERT_EQ(fmgrtest::put_file("A:/DCIM/100VXDCF/DSC00165.JPG", file), FMGR_OK);
     ASSERT_EQ(start_dfm(100).result, DFM_ERR_OK);
@@ -170,8 +175,8 @@ TEST_F(PtpDscCard, RangesOfAFileBadHandlesAndAPulledCard) {
     struct Part {
         uint32_t offset, most, expect;
     };
-    for (const Part& p : {Part{0, 10, 10}, Part{99990, 0xFFFFFFFF, 10}, Part{40000, 50000, 50000},
-                          Part{1, 0xFFFFFFFF, 99999}}) {
+    for (const Part& p : {Part{0, 10, 10}, Part{size - 10, 0xFFFFFFFF, 10}, Part{40000, 50000, 50000},
+                          Part{40000, kHalf + 50000, kHalf + 50000}, Part{1, 0xFFFFFFFF, size - 1}}) {
         SCOPED_TRACE(p.offset);
         std::vector<uint8_t> d;
         std::vector<uint32_t> out;
@@ -179,7 +184,7 @@ TEST_F(PtpDscCard, RangesOfAFileBadHandlesAndAPulledCard) {
         EXPECT_EQ(out, std::vector<uint32_t>{p.expect});
         EXPECT_EQ(payload(d), Bytes(file.begin() + p.offset, file.begin() + p.offset + p.expect));
     }
-    EXPECT_EQ(transact(0x101B, {h, 100000, 10}), 0x201D);
+    EXPECT_EQ(transact(0x101B, {h, size, 10}), 0x201D);
     // An empty still file (what a still's write cut off leaves) is no object: the folder's
     // scan removed it, and its handle names nothing.
     const uint32_t empty = ptp_dsc_EncodeHandle(0, 100, 167);

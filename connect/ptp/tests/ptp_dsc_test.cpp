@@ -335,7 +335,7 @@ TEST_F(PtpDps, AnObjectInfoFillingAWholeTransferIsReadFromItsFirstPacket) {
 }
 
 TEST_F(PtpDps, ACameraTextLargerThanOneTransferIsReadWhole) {
-    std::string big(70000, 'q');
+    std::string big(PTPT_BUFFER_SIZE / 2 + 70000, 'q');
     for (size_t i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
     ASSERT_EQ(ptp_dps_SendFile(1, big.c_str(), uint32_t(big.size()), on_sent), 0);
     std::vector<uint8_t> e;

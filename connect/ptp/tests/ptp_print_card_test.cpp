@@ -75,8 +75,8 @@ protected:
 TEST_F(PtpPrintCard, ThePrinterFetchesEveryImageOfAJobAsTheCardHoldsIt) {
     DFM_REQUIRE_MTOOLS();
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"A:/DCIM/100VXDCF/DSC00001.JPG", pattern(150000, 1)},  // several parts
-        {"A:/DCIM/100VXDCF/DSC00002.JPG", pattern(32 * 1024 - 12, 2)},
+        {"A:/DCIM/100VXDCF/DSC00001.JPG", pattern(PTPT_BUFFER_SIZE / 2 + 150000, 1)},  // several parts
+        {"A:/DCIM/100VXDCF/DSC00002.JPG", pattern(PTPT_BUFFER_SIZE / 2 - 12, 2)},  // one full part, then an empty one
         {"A:/DCIM/100VXDCF/DSC00003.JPG", pattern(700, 3)},
     };
     std::vector<dfmtest::CardFile> names;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/klib/blkdev.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/host.h"
 #include "platform/klib/miscdevice.h"
@@ -458,6 +459,78 @@ protected:
     void TearDown() override { std::filesystem::remove_all(sys::root()); }
     sys::AttachThread attach;
 };
+
+// A RAM disk of 1 MiB: its requests copy to and from a static area in the request function.
+constexpr unsigned kRamSectors = 2048;
+uint8_t g_ram[kRamSectors * 512];
+void ram_request(request_queue* q) {
+    request* rq;
+    while ((rq = elv_next_request(q)) != nullptr) {
+        uint8_t* at = g_ram + rq->sector * 512;
+        const size_t n = size_t(rq->current_nr_sectors) * 512;
+        if (rq_data_dir(rq) == WRITE) std::memcpy(at, rq->buffer, n); else std::memcpy(rq->buffer, at, n);
+        end_request(rq, 1);
+    }
+}
+const block_device_operations ram_fops = {};
+
+// The block node copies a request's pages to or from the caller's memory as one run: every
+// byte lands where the file's offset says, across pages and from an offset inside a sector,
+// and a run that reaches memory the caller cannot use fails with EFAULT.
+TEST_F(DmaMemory, ABlockNodesReadsAndWritesCrossPagesAndRefuseMemoryTheCallerCannotUse) {
+    spinlock_t lock = SPIN_LOCK_UNLOCKED;
+    const int major = register_blkdev(0, "kram");
+    ASSERT_GT(major, 0);
+    gendisk* disk = alloc_disk(1);
+    ASSERT_NE(disk, nullptr);
+    disk->major = major;
+    disk->first_minor = 0;
+    disk->fops = &ram_fops;
+    disk->queue = blk_init_queue(ram_request, &lock);
+    std::snprintf(disk->disk_name, sizeof disk->disk_name, "kram");
+    set_capacity(disk, kRamSectors);
+    for (size_t i = 0; i < sizeof g_ram; ++i) g_ram[i] = uint8_t(i * 7 + i / 4096);
+    add_disk(disk);
+    int fd = posix::open("/dev/kram", O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct Range {
+        off_t at;
+        size_t length;
+    };
+    for (const Range& r : {Range{0, 512}, Range{100, 70000}, Range{4096 * 3 + 1, 300000}, Range{0, sizeof g_ram}}) {
+        SCOPED_TRACE(r.at);
+        std::vector<uint8_t> got(r.length);
+        ASSERT_EQ(posix::lseek(fd, r.at, SEEK_SET), r.at);
+        errno = 0;
+        ASSERT_EQ(posix::read(fd, got.data(), r.length), ssize_t(r.length)) << errno;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), g_ram + r.at));
+    }
+    std::vector<uint8_t> sent(50000);
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = uint8_t(i % 251);
+    ASSERT_EQ(posix::lseek(fd, 9000, SEEK_SET), 9000);
+    ASSERT_EQ(posix::write(fd, sent.data(), sent.size()), ssize_t(sent.size()));
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), g_ram + 9000));
+    // Eight pages, the last of them not mapped: a read and a write across it are refused.
+    auto* area = static_cast<uint8_t*>(::mmap(nullptr, 8 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(::mprotect(area + 7 * 4096, 4096, PROT_NONE), 0);
+    ASSERT_EQ(posix::lseek(fd, 0, SEEK_SET), 0);
+    errno = 0;
+    EXPECT_EQ(posix::read(fd, area, 8 * 4096), -1);
+    EXPECT_EQ(errno, EFAULT);
+    ASSERT_EQ(posix::lseek(fd, 0, SEEK_SET), 0);
+    errno = 0;
+    EXPECT_EQ(posix::write(fd, area, 8 * 4096), -1);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(posix::read(fd, area, 7 * 4096), 7 * 4096);
+    EXPECT_TRUE(std::equal(area, area + 7 * 4096, g_ram));
+    ::munmap(area, 8 * 4096);
+    posix::close(fd);
+    del_gendisk(disk);
+    blk_cleanup_queue(disk->queue);
+    put_disk(disk);
+    unregister_blkdev(major, "kram");
+}
 
 TEST_F(DmaMemory, DmaAllocationsLieInTheSimulatedRamAndMapToItsBusAddresses) {
     void* dma = kmalloc(3000, GFP_KERNEL | GFP_DMA);
