@@ -164,14 +164,19 @@ int32_t post(uint8_t number) {
     return 0;
 }
 
-TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
-    testkit::fresh_machine("timer-task");
-    sys::AttachThread attach;
+// The timer task in a thread of its own.
+void start_timer_task() {
     sys::ThreadHandle h;
     ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
         tsk_sys_timer_mgr();
         return nullptr;
     }, nullptr), 0);
+}
+
+TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
+    testkit::fresh_machine("timer-task");
+    sys::AttachThread attach;
+    ASSERT_NO_FATAL_FAILURE(start_timer_task());
     CMN_DlyTsk(50);  // let the task initialise its table
     int64_t t0 = sys::monotonic_ns();
     SysTimerSetting s{SYS_TIMER_MODE_PERIODIC, 100};
@@ -243,11 +248,7 @@ int32_t expired_second(uint8_t) {
 TEST(TimerTask, ATimerStartedWhileTheTaskSleepsExpiresAfterItsOwnInterval) {
     testkit::fresh_machine("timer-task-sleeps");
     sys::AttachThread attach;
-    sys::ThreadHandle h;
-    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-        tsk_sys_timer_mgr();
-        return nullptr;
-    }, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(start_timer_task());
     CMN_DlyTsk(50);
     struct Row {
         const char* what;
