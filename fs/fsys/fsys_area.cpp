@@ -27,6 +27,9 @@ int s_rotating = 0;
 FsysTimerNode s_timer_head;
 sys::Mutex g_fsys_mutex_timer_list;
 int32_t s_armed = -1;
+// Signalled when a timer is armed or the machine ends: the thread waits on it while nothing
+// is armed, as a tick of an empty list does nothing.
+sys::CondVar s_timer_armed;
 volatile int fsys_timer_thread_flag = 0;
 sys::ThreadHandle fsys_timer_thread_id = nullptr;
 
@@ -118,10 +121,21 @@ void timer_tick(uintptr_t start) {
     g_fsys_mutex_timer_list.unlock();
 }
 
+// A tick every 90 milliseconds while a timer is armed. While none is, the thread waits for
+// the next arming instead of waking every tick to find the list empty; its first tick then
+// comes 90 milliseconds after the arming, one phase of the ticks of a thread that never
+// stopped.
 void* timer_thread(void* start) {
-    while (fsys_timer_thread_flag == 1 && reinterpret_cast<uintptr_t>(start) == s_timer_start.load()) {
-        if (s_armed > 0) timer_tick(reinterpret_cast<uintptr_t>(start));
+    const auto running = [start] {
+        return fsys_timer_thread_flag == 1 && reinterpret_cast<uintptr_t>(start) == s_timer_start.load();
+    };
+    while (running()) {
+        g_fsys_mutex_timer_list.lock();
+        while (s_armed <= 0 && running()) s_timer_armed.wait(g_fsys_mutex_timer_list);
+        g_fsys_mutex_timer_list.unlock();
+        if (!running()) break;
         sys::sleep_ns(kTickNs);
+        if (s_armed > 0) timer_tick(reinterpret_cast<uintptr_t>(start));
     }
     return nullptr;
 }
@@ -338,6 +352,7 @@ void fsysDep_TimerStart(FsysTimerNode* node, int32_t ticks, void (*callback)(Fsy
     node->prev = at->prev;
     at->prev->next = node;
     at->prev = node;
+    s_timer_armed.signal();
     g_fsys_mutex_timer_list.unlock();
 }
 
@@ -399,5 +414,6 @@ void fsys_AreasEnd() {
     fsys_timer_thread_flag = 0;
     s_timer_start.fetch_add(1);
     fsys_timer_thread_id = nullptr;
+    s_timer_armed.broadcast();
     g_fsys_mutex_timer_list.unlock();
 }

@@ -3,13 +3,10 @@
 // as MP4, the live view and the HDMI output, the shots left, and the same card twice. What the
 // camera wrote is read by djpeg, exiftool, ffprobe and ffmpeg.
 //
-// The scenes are made by ffmpeg, once for the build, in the build's tests/scene-media folder
-// (a photograph-like picture of 4000 x 3000: gradients under a fractal's detail, a grid, a
-// lens's blur and a sensor's grain; a flat one; ten seconds of 1080p panning over it with
-// pink noise; the pink noise alone).
-#include <fcntl.h>
-#include <sys/file.h>
-
+// The scenes are made by ffmpeg, once for the build, among the build's kept test inputs (a
+// photograph-like picture of 4000 x 3000: gradients under a fractal's detail, a grid, a lens's
+// blur and a sensor's grain; a flat one; ten seconds of 1080p panning over it with pink noise;
+// the pink noise alone).
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,21 +17,12 @@
 
 namespace {
 
-// The scenes, made once for the build (a file is made under another name and renamed, so a
-// case running beside another never reads half of one).
-std::string scene_media(const std::string& name, const std::string& ffmpeg_args) {
-    const std::filesystem::path folder = std::filesystem::path(CAMERA_SCENE_MEDIA_DIR);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / name;
-    if (std::filesystem::exists(file)) return file.string();
-    const std::string part = (folder / (".part-" + std::to_string(::getpid()) + "-" + name)).string();
-    const std::string command = "ffmpeg -nostdin -v error -y " + ffmpeg_args + " " + part;
-    if (std::system(command.c_str()) != 0) {
-        std::filesystem::remove(part);
-        return std::string();
-    }
-    std::filesystem::rename(part, file);
-    return file.string();
+// A scene made by ffmpeg once for the build folder (camera_test_made: the cases that run at
+// the same time wait for the one that makes it, rather than each encoding it again), from
+// the files it names (`made_from`); "" when ffmpeg fails.
+std::string scene_media(const std::string& ffmpeg_args, const char* extension,
+                        const std::vector<std::string>& made_from = {}) {
+    return camera_test_made("ffmpeg -nostdin -v error -y " + ffmpeg_args + " {out}", extension, made_from);
 }
 
 const char* const kPhotoFilter =
@@ -42,19 +30,21 @@ const char* const kPhotoFilter =
     "-f lavfi -i \"mandelbrot=s=4000x3000:start_scale=1.2:start_x=-0.75:maxiter=200,format=rgb24\" -filter_complex "
     "\"[0][1]blend=all_mode=overlay:all_opacity=0.6,drawgrid=w=500:h=375:t=3:c=white@0.5,gblur=sigma=0.8,"
     "noise=alls=3:allf=t\" -frames:v 1 -q:v 2";
-std::string photo() { return scene_media("photo.jpg", kPhotoFilter); }
-std::string flat_picture() { return scene_media("flat.jpg", "-f lavfi -i color=c=0x808078:s=4000x3000 -frames:v 1 -q:v 2"); }
-std::string sound() {
-    return scene_media("sound.wav", "-f lavfi -i \"anoisesrc=d=10:c=pink:r=48000:a=0.3:seed=5\" -ac 1");
-}
-// Ten seconds of 1080p at 30000/1001, panning over the photograph, with the pink noise.
+std::string photo() { return scene_media(kPhotoFilter, ".jpg"); }
+std::string flat_picture() { return scene_media("-f lavfi -i color=c=0x808078:s=4000x3000 -frames:v 1 -q:v 2", ".jpg"); }
+std::string sound() { return scene_media("-f lavfi -i \"anoisesrc=d=10:c=pink:r=48000:a=0.3:seed=5\" -ac 1", ".wav"); }
+// Ten seconds of 1080p at 30000/1001, panning over the photograph, with the pink noise. The
+// photograph is decoded once and its picture given again for every frame, its number the
+// frame's time stamp (the same frames, so the same file, as the picture decoded again for
+// each frame, in half the processor time).
 std::string pan_movie() {
     const std::string picture = photo(), noise = sound();
     if (picture.empty() || noise.empty()) return std::string();
-    return scene_media("pan.mp4", "-loop 1 -framerate 30000/1001 -i " + picture + " -i " + noise +
-                                      " -filter_complex \"[0]crop=w=2400:h=1350:x='200+t*120':y='600+t*40',"
-                                      "scale=1920:1080,format=yuv420p[v]\" -map \"[v]\" -map 1:a -t 10 -c:v libx264 "
-                                      "-preset veryfast -crf 12 -c:a aac -b:a 256k");
+    return scene_media("-framerate 30000/1001 -i " + picture + " -i " + noise +
+                           " -filter_complex \"[0]loop=loop=-1:size=1,setpts=N,crop=w=2400:h=1350:x='200+t*120':"
+                           "y='600+t*40',scale=1920:1080,format=yuv420p[v]\" -map \"[v]\" -map 1:a -t 10 -c:v libx264 "
+                           "-preset veryfast -crf 12 -c:a aac -b:a 256k",
+                       ".mp4", {picture, noise});
 }
 
 // The part of a picture of sw x sh a camera's picture of w x h shows: the largest 3:2 centre
@@ -332,10 +322,9 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
     // The scene's frames as the recording shows them: small, every one (the same for every
     // case: made once for the build, beside the scene); whole, every 30th.
     const std::string small_scene =
-        scene_media("pan-gray-" + std::to_string(kW) + "x" + std::to_string(kH) + "-of-" + std::to_string(part.w) + "x" +
-                        std::to_string(part.h) + "+" + std::to_string(part.x) + "+" + std::to_string(part.y) + ".raw",
-                    "-i " + pan + " -vsync 0 -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
-                        std::to_string(kH) + ":flags=area\" -pix_fmt gray -f rawvideo");
+        scene_media("-i " + pan + " -vsync 0 -vf \"" + crop_filter(part) + ",scale=" + std::to_string(kW) + ":" +
+                        std::to_string(kH) + ":flags=area\" -pix_fmt gray -f rawvideo",
+                    ".raw", {pan});
     ASSERT_FALSE(small_scene.empty());
     const std::string whole_scene = (root_ / "scene_whole.yuv").string();
     const std::vector<uint8_t> scene_small = bytes_of(small_scene);

@@ -164,14 +164,19 @@ int32_t post(uint8_t number) {
     return 0;
 }
 
-TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
-    testkit::fresh_machine("timer-task");
-    sys::AttachThread attach;
+// The timer task in a thread of its own.
+void start_timer_task() {
     sys::ThreadHandle h;
     ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
         tsk_sys_timer_mgr();
         return nullptr;
     }, nullptr), 0);
+}
+
+TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
+    testkit::fresh_machine("timer-task");
+    sys::AttachThread attach;
+    ASSERT_NO_FATAL_FAILURE(start_timer_task());
     CMN_DlyTsk(50);  // let the task initialise its table
     int64_t t0 = sys::monotonic_ns();
     SysTimerSetting s{SYS_TIMER_MODE_PERIODIC, 100};
@@ -221,6 +226,69 @@ TEST(TimerTask, AStartAgainTicksAloneAndTheEarlierTaskEnds) {
     CMN_DlyTsk(400);
     EXPECT_EQ(g_held_calls.load(), 1) << "one expiry, one call";
     EXPECT_EQ(SYS_TIMER_Stop(number), SYS_TIMER_OK) << "kept after its expiry";
+}
+
+}  // namespace
+
+namespace {
+
+// The timer task sleeps to the first expiry it knows of, or with no timer counting until a
+// start: a timer started meanwhile counts its ticks from its own start, not from the task's
+// last look at the clock.
+std::atomic<int64_t> g_expired_at[2];
+int32_t expired_first(uint8_t) {
+    g_expired_at[0] = sys::monotonic_ns();
+    return 0;
+}
+int32_t expired_second(uint8_t) {
+    g_expired_at[1] = sys::monotonic_ns();
+    return 0;
+}
+
+TEST(TimerTask, ATimerStartedWhileTheTaskSleepsExpiresAfterItsOwnInterval) {
+    testkit::fresh_machine("timer-task-sleeps");
+    sys::AttachThread attach;
+    ASSERT_NO_FATAL_FAILURE(start_timer_task());
+    CMN_DlyTsk(50);
+    struct Row {
+        const char* what;
+        uint32_t first_interval;  // a timer counting when the second starts (0: none)
+        int64_t start_after_ms;   // the second's start after the first's (or after the task's last tick)
+        uint32_t second_interval;
+    } rows[] = {
+        {"beside a timer due later", 400, 150, 50},
+        {"with none counting, past the second the clock's field tells apart", 0, 3350, 100},
+        {"beside a dormant once timer", 10, 1270, 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g_expired_at[0] = 0;
+        g_expired_at[1] = 0;
+        uint8_t first = 0, second = 0;
+        const int64_t t0 = sys::monotonic_ns();
+        if (row.first_interval != 0) {
+            SysTimerSetting s{SYS_TIMER_MODE_ONCE, row.first_interval};
+            ASSERT_EQ(SYS_TIMER_Start(&s, expired_first, &first), SYS_TIMER_OK);
+        }
+        CMN_DlyTsk(static_cast<uint32_t>(row.start_after_ms));
+        const int64_t t1 = sys::monotonic_ns();
+        SysTimerSetting s{SYS_TIMER_MODE_ONCE, row.second_interval};
+        ASSERT_EQ(SYS_TIMER_Start(&s, expired_second, &second), SYS_TIMER_OK);
+        CMN_DlyTsk(row.first_interval + row.second_interval + 100);
+        ASSERT_NE(g_expired_at[1].load(), 0);
+        const double after = double(g_expired_at[1] - t1) / 1e6;
+        EXPECT_GE(after, row.second_interval - 10.0);
+        EXPECT_LE(after, row.second_interval + 11.0);
+        if (row.first_interval != 0) {
+            ASSERT_NE(g_expired_at[0].load(), 0);
+            const double first_after = double(g_expired_at[0] - t0) / 1e6;
+            EXPECT_GE(first_after, row.first_interval - 10.0);
+            EXPECT_LE(first_after, row.first_interval + 11.0);
+            EXPECT_EQ(SYS_TIMER_Stop(first), SYS_TIMER_OK);
+        }
+        EXPECT_EQ(SYS_TIMER_Stop(second), SYS_TIMER_OK);
+    }
+    sys_timer_EndTaskForTest();
 }
 
 }  // namespace
