@@ -923,7 +923,9 @@ private:
     uint32_t UpdateModTimeInfo(uint32_t kind);
     uint32_t CreateStatusFile(uint32_t status);
     uint32_t DeleteStatusFile();
-    uint32_t ClearDcfPrvFile();
+    // The private file emptied when it is loaded (state 2 or 3); `onMedium` also marks the
+    // file read-only again, which a medium pulled out cannot take.
+    uint32_t ClearDcfPrvFile(bool onMedium = true);
     uint32_t MakeUniqueId(uint8_t id[4]);
     uint32_t GetIndexIdentity(PrvIdentity* identity);
     void SetSalvageMode(bool on) { m_bIsSalvage = on ? 1 : 0; }

@@ -182,14 +182,14 @@ uint32_t avi_DscAcsr::UpdateModTimeInfo(uint32_t kind) {
     return r != 0 ? Err(kMdRecModTime, __LINE__, r) : 0;
 }
 
-uint32_t avi_DscAcsr::ClearDcfPrvFile() {
+uint32_t avi_DscAcsr::ClearDcfPrvFile(bool onMedium) {
     if (m_pDcfPrvFileAcsr == nullptr) return 0;
     uint32_t state = 0;
     uint32_t r = m_pDcfPrvFileAcsr->GetState(&state);
     if (r != 0) return Err(kMdRecClearPrv, __LINE__, r);
     if (state == 1) return 0;
     if (state != 2 && state != 3) return Err(kMdRecClearPrv, __LINE__, INT_ERCD_INTERNAL);
-    r = m_pDcfPrvFileAcsr->Close();
+    r = onMedium ? m_pDcfPrvFileAcsr->Close() : m_pDcfPrvFileAcsr->Clear();
     return r != 0 ? Err(kMdRecClearPrv, __LINE__, r) : 0;
 }
 
@@ -582,7 +582,10 @@ uint32_t avi_DscAcsr::IndexNotifyPullOutMedia() {
     Ready(kMdRecPullOut, __LINE__, &result);
     m_pIdCache->ResetKey();
     m_pAviAcsr->UnloadAVIndex();
-    ClearDcfPrvFile();
+    // The medium has gone: its private file is emptied in memory alone. A card put back while
+    // the camera slept is there again but answers no transfer until it is started again, and
+    // each one would wait out the driver's time-out with the card's lock held.
+    ClearDcfPrvFile(false);
     MediumCleared();
     m_flushStatus = 0;
     // No mark: the journal keeps whatever operation was open.

@@ -347,12 +347,18 @@ uint32_t DcfPrvFileAcsr::Open(uint32_t mode, const PrvIdentity* identity) {
     return r;
 }
 
-uint32_t DcfPrvFileAcsr::Close() {
+uint32_t DcfPrvFileAcsr::Clear() {
     uint32_t r = CheckSequence(3);
     if (r != 0) return r;
     std::memset(m_pDataTable, 0, m_dataTableSize);
     m_state = 1;
     m_recreateFile = false;
+    return 0;
+}
+
+uint32_t DcfPrvFileAcsr::Close() {
+    uint32_t r = Clear();
+    if (r != 0) return r;
     char path[128];
     r = MakeFilePath(sizeof path, path);
     if (r != 0) return ReportError(r, __LINE__);

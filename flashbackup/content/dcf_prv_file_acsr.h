@@ -91,7 +91,11 @@ public:
     uint32_t Init(const PrvInitParam* param);                    // 0
     uint32_t GetState(uint32_t* state);                          // 1
     uint32_t Open(uint32_t mode, const PrvIdentity* identity);   // 2: mode 0 new, 1 load
+    // The private data emptied (state 1) and the file on the medium marked read-only again.
     uint32_t Close();                                            // 3
+    // The private data emptied (state 1), the medium left untouched: for a medium that has
+    // gone (pulled out), whose files no transfer may reach.
+    uint32_t Clear();                                            // 3
     uint32_t CreateFile(const PrvIdentity* identity);            // 4
     uint32_t DeleteFile();                                       // 5
     uint32_t Flush(const PrvIdentity* identity);                 // 6

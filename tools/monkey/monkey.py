@@ -169,6 +169,7 @@ class World:
         # A start's marks come once: the resume's after a wake, the shooting screen's after the
         # boot or a wake.
         self.woke = self.started = False
+        self.resume_waits = set()  # the wake's marks waited for since it: each comes once a wake
         self.ended = False  # the battery came out
         self.recent = []  # the last lines, as long as the answers
 
@@ -178,7 +179,7 @@ class World:
         full press outside the half press, a card put into a full opening or taken from an
         empty one, a cable pulled that is not in or plugged twice, a power-off twice, a
         suspend or a wake without a power-off, a wait for a start's mark with no start before
-        it, a line after the battery came out); "never" when the random user would not write
+        it, a wait for a wake's mark already waited for since it, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
         unanswered, a write-protect switch slid with a card in, anything
@@ -212,6 +213,10 @@ class World:
             return ("orphan", "a wake without a power-off")
         if w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line) and not self.woke:
             return ("orphan", "a wait for the resume with no wake before it")
+        if w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line) and line in self.resume_waits:
+            # The wake of a shorter scenario's next waits went with its power-off: they would
+            # wait for a second resume that never comes.
+            return ("orphan", "a second wait for the same mark of one wake")
         if w[:2] == ["wait", "mark"] and "App Start Comp." in line and not self.started:
             return ("orphan", "a wait for a start with no start before it")
         if self.off and w[0] != "suspended":
@@ -278,9 +283,12 @@ class World:
         elif w[0] == "wake":
             self.off = self.asleep = False
             self.woke = self.started = True
+            self.resume_waits = set()
             if self.again:
                 self.rewoke = not self.unanswered
                 self.unanswered, self.again = True, False
+        elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line):
+            self.resume_waits.add(line)
         elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
             self.started = True
         elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:

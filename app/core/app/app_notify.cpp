@@ -460,14 +460,11 @@ bool evth_IsBooting() { return (s_boot_start.load() != 0) != (s_boot_host_update
 void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* payload) {
     if (source == APP_SRC_MPR) {
         if (event_id < 0x8012 || event_id > 0x8015) return;
-        if (event_id == 0x8015) {
-            uint32_t state = 0;
-            uint32_t kind = 0;
-            if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
-                MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
-                return;
-            }
-        }
+        // The usable medium's notice starts the repair screen only for a repair the running
+        // screens would ask too (an AV index that needs only its own repair keeps the movie key's
+        // dialogs): the screen would put the MP4 movies' repair question to a medium with none
+        // changed, and the recording application's start would wait for its answer.
+        if (event_id == 0x8015 && !APP_MediaNoticeAsksRepair()) return;
         // As the running screens take the notice: a restore or salvage offered while no
         // medium's information is known concerns a card pulled from the camera (its
         // recording's recovery found it gone, and its next mount asks again), and the repair

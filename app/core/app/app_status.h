@@ -277,6 +277,14 @@ int32_t APP_RepairTransitionOf(uint32_t event);
 // until the medium is unmounted (taken out, formatted, lent to a computer).
 void APP_SetMp4RepairDeclined(bool declined);
 bool APP_IsMp4RepairDeclined();
+// The usable medium's notice (16584, the media server's 0x8015) asks the person for a repair:
+// of a medium's needs a mount asks for the repair of MP4 movies another device changed, and for
+// the AVCHD database's own repair when that is the medium's one need of the AV-index side
+// (movies whole on the medium that a sound AV index does not list); an AV index that needs its
+// own repair and the AVCHD directory's renewal keep the movie key's dialogs. The running screens
+// and the boot both ask it. A medium whose state cannot be read, or whose repair the person
+// declined, asks nothing, and the movie release lock the notice set is freed.
+bool APP_MediaNoticeAsksRepair();
 // The media server holds the information of a mounted medium: false from the removal's unmount
 // (or before the first mount) until the next mount has read the new medium.
 bool APP_IsMediumInfoKnown();

@@ -228,6 +228,35 @@ TEST_F(DscIndexCard, AFormatLeavesTheIndexFilesTheStampedPrivateFileAndTheStatus
     EXPECT_NE(out.find("H"), std::string::npos) << out;
 }
 
+// A medium pulled out is given up without a transfer to it: its private file is emptied in
+// memory, not marked read-only on the card. A card put back while the camera slept is in its
+// slot again but answers nothing until it is started again, and each transfer then waited out
+// the driver's time-out with the card's lock held. The next load reads the medium as before.
+TEST_F(DscIndexCard, APulledOutMediumIsGivenUpWithoutATransferToIt) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    ASSERT_EQ(Reload(), Api::ER_OK);
+    // A still registered and flushed: the private file written again, writable on the card.
+    EXPECT_NE(RegisterStill("DSC00001.JPG", 10), 0u);
+    uint32_t result = 0;
+    FlushAll(&result);
+    ASSERT_EQ(result, Api::ER_OK);
+    uint32_t prvState = 0;
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+    ASSERT_NE(prvState, 1u) << "the private file loaded";
+    const sim::CardSlotCounters before = sim::cardslot_counters(sim::CardKind::Vx);
+    EXPECT_EQ(m_api->NotifyPullOutMedia(), Api::ER_OK);
+    const sim::CardSlotCounters after = sim::cardslot_counters(sim::CardKind::Vx);
+    EXPECT_EQ(after.read_calls, before.read_calls);
+    EXPECT_EQ(after.write_calls, before.write_calls);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+    EXPECT_EQ(prvState, 1u) << "emptied";
+    ASSERT_EQ(m_api->DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(m_api->GetAviState(), 1u);
+    ASSERT_EQ(m_api->GetImpl()->GetDcfPrvFileAcsr()->GetState(&prvState), 0u);
+    EXPECT_EQ(prvState, 2u) << "loaded again";
+    ExpectCardClean();
+}
+
 // What the status file says of the last update decides the load's AV state: an open change
 // of the original (1) leaves it to rescue from the backup (3, the private file not loaded),
 // a backup under way (3) the backup to rescue (4), a whole copy pending (2) the copy (6, the

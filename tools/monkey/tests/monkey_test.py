@@ -154,6 +154,12 @@ class Shrinking(unittest.TestCase):
             (self.WAKE + self.ANSWERED + [start], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', start]),
             (self.WAKE + [start, "wait 1", start, 'wait mark "Resume 11" 30'], ['wait mark "Resume 11" 30', start]),
             (["poweroff", "suspended 60", 'wait mark "Resume 11" 30', start], []),
+            # Seed 1448's shrinking: a wake's unit left after its power-off went, its waits kept
+            # after the wake before, which wait for a second resume that never comes.
+            (self.WAKE + ['wait mark "App Changed" 30', 'wait mark "Resume 11" 30', 'wait mark "App Changed" 30', start],
+             ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', start]),
+            (self.WAKE + ['wait mark "App Changed" 30'] + self.WAKE + ['wait mark "App Changed" 30'],
+             ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30'] * 2),
         ]
         for lines, waits in cases:
             with self.subTest(lines=lines):

@@ -148,24 +148,39 @@ TEST_F(Notifications, AKeyHeldAtTheBootChoosesTheFirstScreenOfAStartOfFactorTwoO
 // repair screen, with the notice's own repair as the screen's start (not the one a repair
 // before the power-off left); a restore or salvage offered while no medium's information
 // is known (the card it concerns was pulled) raises nothing, as the running screens drop it.
+// The usable medium's notice (0x8015, a wake's or a power-on's mount) starts the repair only
+// for a repair the running screens ask too: the MP4 movies another device changed, or the
+// AVCHD database's own repair as the medium's one need. A medium whose AV index needs only its
+// own repair (a write the card refused as the index was made) keeps the movie key's dialogs:
+// the screen would ask to repair MP4 movies it does not have, and the recording application's
+// start would wait for the answer.
 TEST_F(Notifications, AMediaNoticeWhileBootingStartsTheRepairOfItsOwnMediumOnly) {
     struct Case {
         uint16_t notice;
         bool medium_known;
         uint16_t factors;
-        int32_t repair;  // the repair screen's transition info afterwards
+        int32_t repair;           // the repair screen's transition info afterwards
+        uint32_t index_need = 0;  // the media information's word 7: 1 the AV index's own repair
+        uint32_t movie_need = 0;  // the movie media information's word 2: 5 the MP4 movies changed
     };
     const Case cases[] = {
-        {0x8013, false, 0, 9}, {0x8014, false, 0, 9}, {0x8013, true, 0x8000, 3},
-        {0x8014, true, 0x8000, 2}, {0x8012, false, 0x8000, 1},
+        {0x8013, false, 0, 9},           {0x8014, false, 0, 9},           {0x8013, true, 0x8000, 3},
+        {0x8014, true, 0x8000, 2},       {0x8012, false, 0x8000, 1},      {0x8015, true, 0, 9, 1, 0},
+        {0x8015, true, 0x8000, 4, 0, 5}, {0x8015, true, 0x8000, 4, 1, 5}, {0x8015, true, 0x8000, 4, 0, 1},
+        {0x8015, true, 0, 9, 1, 1},      {0x8015, false, 0, 9},
     };
-    const uint32_t known[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 0, 0, 0, 1, 0, 0};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.notice);
+        SCOPED_TRACE(testing::Message() << c.notice << " " << c.index_need << " " << c.movie_need);
         evth_BootReset();
+        APP_SetBootFlags(0xFFFF, 0);
         APP_SetTransInfoRepair(9);  // what an earlier repair left
-        if (c.medium_known) MPRSRV_MEDIA_DB_SetMediaInfo(known);
-        else MPRSRV_MEDIA_DB_Clear();
+        const uint32_t known[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 0, 1, c.index_need, 0};
+        const uint32_t movie[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS] = {0, 0, c.movie_need, 0};
+        MPRSRV_MEDIA_DB_Clear();
+        if (c.medium_known) {
+            MPRSRV_MEDIA_DB_SetMediaInfo(known);
+            MPRSRV_MEDIA_DB_SetMovieMediaInfo(movie);
+        }
         notify(EVNT_CODE_APP_STATUS, {0});
         pump();
         ASSERT_TRUE(evth_IsBooting());
@@ -178,6 +193,7 @@ TEST_F(Notifications, AMediaNoticeWhileBootingStartsTheRepairOfItsOwnMediumOnly)
     }
     MPRSRV_MEDIA_DB_Clear();
     APP_SetTransInfoRepair(0);
+    APP_SetBootFlags(0xFFFF, 0);
     evth_BootReset();
 }
 
