@@ -55,9 +55,15 @@ void tsk_gps() {
     for (;;) {
         uint8_t buffer[kMaxMessage] = {};
         int32_t n = CMN_RcvMbf(GPS_CTRL_MBF, buffer);
+        if (n < 0) {
+            // A receive that fails returns at once: without a pause the task would take its
+            // turn again straight away and no task below it would ever run.
+            CMN_DlyTsk(10);
+            continue;
+        }
         GpsCtrlMsg msg{};
         std::memcpy(&msg, buffer, sizeof msg);
-        int32_t command = n > kMaxMessage || n < 0 ? -1 : msg.command;
+        int32_t command = n > kMaxMessage ? -1 : msg.command;
         switch (command) {
             case GPS_CMD_CALL:
                 if (n >= static_cast<int32_t>(sizeof msg) && msg.word8 != 0) {

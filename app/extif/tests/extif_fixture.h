@@ -29,6 +29,10 @@ protected:
         ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
     }
 
+    // The receive task and whatever a case started end with the case's machine: none of them
+    // waits on into the next case.
+    void TearDown() override { testkit::end_machine(); }
+
     // Opens the traffic as the start-up sequence does once the companion has answered.
     void open_traffic() {
         uint8_t open = 1;

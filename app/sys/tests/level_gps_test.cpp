@@ -1,5 +1,9 @@
 // The level gauge's settings and calibration, and GPS control's finalisation and steps.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_gps.h"
@@ -8,6 +12,7 @@
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
 #include "platform/gps/gps.h"
+#include "platform/osal/osal.h"
 
 namespace {
 
@@ -18,6 +23,43 @@ int32_t done(int32_t module) {
     g_gps_module = module;
     return 7;
 }
+
+// Real time: a task that never waits keeps the turn, and virtual time with it, so a case
+// whose task spins would hang for ever. This host thread, outside the machine, makes the
+// mailboxes again after `limit` (the spinning task then waits in its receive and the case
+// goes on) and tells the case that it had to.
+class MailboxGuard {
+public:
+    explicit MailboxGuard(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cond_.wait_for(lock, limit, [this] { return done_; })) {
+                  fired_ = true;
+                  CMN_CreateOsalObjects();
+              }
+          }) {}
+    ~MailboxGuard() { finish(); }
+    MailboxGuard(const MailboxGuard&) = delete;
+    MailboxGuard& operator=(const MailboxGuard&) = delete;
+
+    // Stops the guard; whether it had to make the mailboxes again.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cond_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
 
 class LevelGps : public ::testing::Test {
 protected:
@@ -30,6 +72,8 @@ protected:
         g_gps_calls = 0;
         g_gps_module = 0;
     }
+    // The tasks a case started end with its machine: none of them runs on into the next case.
+    void TearDown() override { testkit::end_machine(); }
     sys::AttachThread attach_;
 };
 
@@ -110,6 +154,25 @@ TEST_F(LevelGps, ARunningReceiverCompletesWhenItHasPoweredDown) {
     systest::settle(GPS_FINALIZE_NS);
     EXPECT_EQ(g_gps_calls.load(), 1);
     EXPECT_FALSE(gps_running());
+}
+
+// A receive that fails (the mailboxes gone, as at a machine's end) is tried again only after a
+// pause, so virtual time and the tasks below go on; once the mailbox is back the task serves
+// it again.
+TEST_F(LevelGps, AFailedReceivePausesTheGpsTaskUntilItsMailboxIsBack) {
+    systest::run_task(tsk_gps);
+    systest::settle();
+    MailboxGuard guard(std::chrono::seconds(10));
+    osal_reset();
+    int64_t before = sys::monotonic_ns();
+    systest::settle();
+    EXPECT_GE(sys::monotonic_ns() - before, sys::kNsPerSec);
+    ASSERT_FALSE(guard.finish()) << "the task tried its receive again at once and kept the turn";
+    CMN_CreateOsalObjects();
+    ASSERT_EQ(GPS_ReqFinalize(done), 0);
+    systest::settle();
+    EXPECT_EQ(g_gps_calls.load(), 1);
+    EXPECT_EQ(g_gps_module.load(), 42);
 }
 
 TEST_F(LevelGps, TheLevelTaskWaitsForItsPeriod) {

@@ -29,9 +29,12 @@ protected:
         apptest::run_task(tsk_file);
         settle(200);
     }
+    // The file server's tasks and its media detection end with the case's machine: none of
+    // them runs on into the next case.
     void TearDown() override {
         APP_SetMountType(0);
         AppMachine::TearDown();
+        testkit::end_machine();
     }
     // A FAT16 card with one image in 100VXDCF, mounted by the file server.
     void insert_card() {
