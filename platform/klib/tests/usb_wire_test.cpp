@@ -11,6 +11,7 @@
 
 #include "platform/klib/host.h"
 #include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
 #include "platform/klib/usb_gadget.h"
 #include "platform/klib/usb_port.h"
 #include "platform/sys/sys.h"
