@@ -321,11 +321,15 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
         s_cap.auto_hdr = 1;
         return REC_STRG_CAPT_AUTO_HDR;
     }
-    if (mode_dial == 56 || mode_dial == 96 || iso == 254) {
+    // A still taken while a movie is shot keeps the movie's mode: a dial turned during the
+    // recording has written the still mode the movie leaves for, whose hand-held night or
+    // sweep the companion does not shoot in a movie, and whose end would never come.
+    const bool dial_kinds = rec_cam_MovieShooting() == 0;
+    if ((dial_kinds && (mode_dial == 56 || mode_dial == 96)) || iso == 254) {
         s_cap.hand_held_night = 1;
         return REC_STRG_CAPT_HANDHELD_NIGHT;
     }
-    if (mode_dial == 80 || mode_dial == 57) {
+    if (dial_kinds && (mode_dial == 80 || mode_dial == 57)) {
         s_cap.panorama = 1;
         return REC_STRG_CAPT_PANORAMA;
     }

@@ -50,6 +50,8 @@ constexpr LockData initial_lock() {
 LockData s_lock = initial_lock();
 RecCamParamBits s_bits{};
 uint16_t s_pending = 0;    // semaphore 28
+// The movie flag of the last record 39 (a movie is shot), which the screens send.
+std::atomic<uint8_t> s_movie{0};
 uint16_t s_indicator = 0;  // semaphore 31
 
 void lock_blog(uint32_t code, uint32_t value) {
@@ -352,6 +354,7 @@ void rec_release_lock_PowerOn() {
     s_bits = RecCamParamBits{};
     s_pending = 0;
     s_indicator = 0;
+    s_movie = 0;
 }
 
 void rec_release_lock_Init() {
@@ -435,9 +438,12 @@ uint16_t REC_CAM_GetIndicatorWord() {
 int32_t REC_CAM_SendParam39(uint8_t value) {
     if (value > 1) return 3;
     uint8_t data = value == 1 ? 0x80 : 0;
+    s_movie = value;
     send_simple(39, &data, 1);
     return 0;
 }
+
+uint8_t rec_cam_MovieShooting() { return s_movie; }
 
 int32_t REC_CAM_SendParam75(uint16_t a, uint16_t b) {
     uint8_t data[4] = {static_cast<uint8_t>((a >> 8) & 7), static_cast<uint8_t>(a), static_cast<uint8_t>((b >> 8) & 7),

@@ -175,6 +175,7 @@ void rec_release_lock_PowerOn();
 // Requests of the screens and tasks (any task).
 uint16_t REC_CAM_GetIndicatorWord();
 int32_t REC_CAM_SendParam39(uint8_t value);  // 3 for values other than 0, 1
+uint8_t rec_cam_MovieShooting();  // 1 from record 39's movie flag on to its off
 int32_t REC_CAM_SendParam75(uint16_t a, uint16_t b);
 int32_t REC_CAM_SendParamRaw(uint8_t kind, const uint8_t* bytes);  // 4 bytes
 int32_t REC_CAM_UpdateCamParam();  // posts the update; 0 posted, 1 failure

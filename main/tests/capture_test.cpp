@@ -249,6 +249,27 @@ TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// The mode dial turned to the sweep panorama while a movie records: a full press then takes a
+// still during the movie, as at the movie's own mode (no sweep, no stitch waited for), and
+// once the movie is stopped the next full press at the dial is a sweep again. The main switch
+// off then suspends. Before, the camera took the movie's still for a sweep whose stitch never
+// came (or the companion swept and the movie screen never asked for the stitch), and the
+// power-off waited for the capture's end for good.
+TEST_F(Capture, AFullPressAtTheSweepWhileAMovieRecordsTakesAStillAndTheSweepComesBackAfterIt) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    std::string scenario = std::string(kStart) + "dial LV_OVF_Change off\nwait 1\n" + key("MOVIE", "2") +
+                           "dial mode 12\nwait 1\n" + shutter("2", "0.2", "0.4") + key("MOVIE", "3") +
+                           shutter("3", "", "") + "poweroff\nsuspended 60\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    EXPECT_EQ(err().find("never asked for the stitch"), std::string::npos) << err();
+    EXPECT_NE(marks().find("companion: stitch"), std::string::npos) << marks();
+    EXPECT_EQ(stills().size(), 2u);
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 // Hand-held night (the scene selection's 56 at the mode dial's position 15): a full press
 // takes the image under its number, the merged frames are counted to the camera and its
 // processing ends with the count, so the picture is on the card and the next press shoots

@@ -325,8 +325,11 @@ std::string request_write(Companion& c, uint32_t phys, int slot) {
     return std::string();
 }
 
-// The camera's mode dial is at a sweep panorama (as its settings pages told the companion).
+// The camera's mode dial is at a sweep panorama (as its settings pages told the companion)
+// and no movie is shot: a full press during a movie takes a still during the movie, which
+// the camera counts as such whatever its mode dial.
 bool sweeping(Companion& c) {
+    if (c.movie_shooting()) return false;
     std::vector<uint8_t> page = c.settings();
     if (page.size() <= static_cast<size_t>(kPageFinder)) return false;
     return page[kPageModeDial] == kDialPanorama || page[kPageModeDial] == kDialS3Panorama;

@@ -19,7 +19,8 @@
 // write's completion. A failed sweep writes nothing; a stitch the camera never asks for
 // (within the answer time-out) is logged and nothing is written. A sweep takes its frames
 // from the live image: with the optical finder (LV_OVF_STATUS 16) the shutter is not released,
-// as with a release lock.
+// as with a release lock. While a movie is shot (camera parameter 39) a full press at the
+// sweep takes a plain shot: the camera takes it as a still during the movie.
 //
 // At hand-held night (mode dial values 56 and 96, the auto HDR off) a shot starts with step 1
 // (the image), and after its write request the merged frames are counted with

@@ -591,6 +591,11 @@ void Companion::take_movie_mode_locked(bool movie) {
     post_map_locked();
 }
 
+bool Companion::movie_shooting() {
+    std::lock_guard<sys::Mutex> guard(mutex_);
+    return (map_[kMovieStillByte] & kMovieStillFlag) != 0;
+}
+
 void Companion::acknowledge_end_capture() {
     std::lock_guard<sys::Mutex> guard(mutex_);
     pulse_flag_locked(EXTIF_HAIF_END_CAPT_BIT);

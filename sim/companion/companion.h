@@ -157,6 +157,8 @@ public:
     // The camera's last auto-HDR record (camera parameter 44) says its HDR processing runs:
     // the capture's end waits for the companion's AUTO_HDR_INFO.
     bool auto_hdr_asked() const { return auto_hdr_asked_.load(); }
+    // The camera shoots a movie (camera parameter 39's movie flag, the map's movie/still state).
+    bool movie_shooting();
     std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
     bool wait_release_lock_changes(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> soft_interrupts();     // every software interrupt seen

@@ -248,7 +248,9 @@ class World:
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
-            if w[1] == "MOVIE" and self.lv:
+            # With no card in the opening MOVIE starts nothing (there is nowhere to record):
+            # the press after a card went in starts the movie, not stops one.
+            if w[1] == "MOVIE" and self.lv and (self.recording or self.slot is not None):
                 self.recording = not self.recording
                 self.unanswered = self.unanswered or self.recording
                 if self.recording and self.slot is not None:
@@ -266,7 +268,10 @@ class World:
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
+            # A card pulled out ends its movie as the movie key would (its questions wait for
+            # its return): the next MOVIE starts one.
             self.slot = None
+            self.recording = False
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:

@@ -265,10 +265,10 @@ class Shrinking(unittest.TestCase):
         self.assertEqual(lines[wake + 4:wake + 11], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
 
     def test_the_questions_are_answered_with_no_arrow_held(self):
-        # Seed 1108 of playback: LEFT pressed and held through movies until their questions
+        # Seed 164 of playback: LEFT pressed and held through movies until their questions
         # come; the person lets it go before answering, and every answer of every seed comes
         # with SET and the arrows let go.
-        lines = monkey.generate(1108, 300, "play")
+        lines = monkey.generate(164, 300, "play")
         at = lines.index("setting USB_CONNECTION 2")
         self.assertEqual(lines[at - 10:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
                                              "wait 3"])
@@ -401,6 +401,18 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card sd sd.img", "wait 1"] + usb, None),
             (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["card vx new card.img 256", "insert card vx card.img",
                                                           "wait 1"] + usb, None),
+            # MOVIE with the card out starts nothing: the press after the card went back starts
+            # the movie (not stops one), the card pulled from it is asked its questions when it
+            # comes back, and the cable waits for their answers.
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
+              "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE",
+              "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
+              "insert card vx card.img", "wait 1"] + usb,
+             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
+              "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE",
+              "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
+              "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
