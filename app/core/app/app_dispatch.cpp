@@ -52,26 +52,7 @@ int32_t h_post_3901(const EvthContext* ctx) {
 int32_t h_post_3903(const EvthContext* ctx) { return evth_Post(ctx, 3903); }
 int32_t h_media_done(const EvthContext* ctx) {
     uint32_t event = static_cast<uint32_t>(ctx->params[0]);
-    if (event == 16584) {
-        uint32_t state = 0;
-        uint32_t kind = 0;
-        if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
-            MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
-            return 0;
-        }
-        // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
-        // changed and for the AVCHD database's own repair when that is the medium's one need
-        // (movies whole on the medium that a sound AV index does not list); an AV index that
-        // needs its own repair and the AVCHD directory's renewal keep the movie key's dialogs.
-        const uint32_t steps = state & MPRSRV_MEDIA_STATE_AVI_STEPS;
-        if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0 && steps != MPRSRV_MEDIA_STATE_AVCHD_REPAIR) return 0;
-        // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
-        // only frees the movie release lock it set, as the repair screen's entry does.
-        if (APP_IsMp4RepairDeclined()) {
-            MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
-            return 0;
-        }
-    }
+    if (event == 16584 && !APP_MountNoticeAsksRepair()) return 0;
     // A restore or salvage is offered for a medium in the camera: the notice that the recovery
     // of a recording sends after the card was pulled from it finds none, and the card's next
     // mount tells it again when the card comes back.

@@ -460,14 +460,10 @@ bool evth_IsBooting() { return (s_boot_start.load() != 0) != (s_boot_host_update
 void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* payload) {
     if (source == APP_SRC_MPR) {
         if (event_id < 0x8012 || event_id > 0x8015) return;
-        if (event_id == 0x8015) {
-            uint32_t state = 0;
-            uint32_t kind = 0;
-            if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
-                MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
-                return;
-            }
-        }
+        // A usable medium's notice makes the repair screen the first screen only where the
+        // running screens would leave for it: needs the movie key asks about start the camera
+        // as usual, the notice dropped as their common handler drops it.
+        if (event_id == 0x8015 && !APP_MountNoticeAsksRepair()) return;
         // As the running screens take the notice: a restore or salvage offered while no
         // medium's information is known concerns a card pulled from the camera (its
         // recording's recovery found it gone, and its next mount asks again), and the repair

@@ -909,6 +909,28 @@ std::atomic<bool> s_mp4_repair_declined{false};
 void APP_SetMp4RepairDeclined(bool declined) { s_mp4_repair_declined.store(declined); }
 bool APP_IsMp4RepairDeclined() { return s_mp4_repair_declined.load(); }
 
+bool APP_MountNoticeAsksRepair() {
+    uint32_t state = 0;
+    uint32_t kind = 0;
+    if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
+        MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
+        return false;
+    }
+    // Of a usable medium's needs, a mount asks for the repair of MP4 movies another device
+    // changed and for the AVCHD database's own repair when that is the medium's one need
+    // (movies whole on the medium that a sound AV index does not list); an AV index that
+    // needs its own repair and the AVCHD directory's renewal keep the movie key's dialogs.
+    const uint32_t steps = state & MPRSRV_MEDIA_STATE_AVI_STEPS;
+    if ((state & MPRSRV_MEDIA_STATE_MP4_REPAIR) == 0 && steps != MPRSRV_MEDIA_STATE_AVCHD_REPAIR) return false;
+    // Declined for this medium: the notice (after a recording, a deletion, a wake-up ...)
+    // only frees the movie release lock it set, as the repair screen's entry does.
+    if (APP_IsMp4RepairDeclined()) {
+        MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
+        return false;
+    }
+    return true;
+}
+
 bool APP_IsMediumInfoKnown() {
     uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
     return MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0;

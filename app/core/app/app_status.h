@@ -277,6 +277,11 @@ int32_t APP_RepairTransitionOf(uint32_t event);
 // until the medium is unmounted (taken out, formatted, lent to a computer).
 void APP_SetMp4RepairDeclined(bool declined);
 bool APP_IsMp4RepairDeclined();
+// Whether the mount's notice of a usable medium (0x8015, scene event 16584) puts the repair
+// to the person, the same whether it comes while the application starts or after: false when
+// the medium's state cannot be read or its needs are the movie key's (the movie release lock
+// freed where the state is unknown or the person declined that repair).
+bool APP_MountNoticeAsksRepair();
 // The media server holds the information of a mounted medium: false from the removal's unmount
 // (or before the first mount) until the next mount has read the new medium.
 bool APP_IsMediumInfoKnown();
