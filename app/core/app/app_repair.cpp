@@ -333,7 +333,21 @@ int32_t s1447_entry(const EvthContext*) {
     cancel();
     return 0;
 }
-int32_t s1440_entry(const EvthContext*) {
+// The movie database's repair question concerns the card the mount (or a recording's end)
+// found in need, and a card taken out as a movie recorded has its recording's end ask for the
+// repair while the pull's unmount waits. With no medium when the question would come, or once
+// an unmount under it leaves none, the server is taken back to neutral (the cancel a No sends,
+// without the No's mark that the mount does not ask again) and its end leaves: the question
+// would otherwise stand over "No card" and keep the cable, and the card's next mount asks
+// again. A card put back before the question comes keeps it, and the repair goes to that card.
+int32_t repair_medium_gone(const EvthContext*) {
+    if (APP_IsMediumInfoKnown()) return 0;
+    s_repair.cancelled = 1;
+    cancel();
+    return 0;
+}
+int32_t s1440_entry(const EvthContext* ctx) {
+    if (!APP_IsMediumInfoKnown()) return repair_medium_gone(ctx);  // nothing drawn
     if (s_repair.kind == 5) return dialog(3091, 341);
     uint32_t seconds = 0;
     MPRSRV_MEDIA_DB_GetRepairTime(&seconds);
@@ -491,7 +505,8 @@ const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, pos
                                 {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
-                                {16206, erase_8308}, {16700, cancel_unless_one}, {4403, card_read_only_cancel}};
+                                {16206, erase_8308}, {16700, cancel_unless_one}, {4403, card_read_only_cancel},
+                                {4022, repair_medium_gone}};
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
