@@ -294,7 +294,7 @@ protected:
 
 constexpr uint32_t kWindowHalf = 32 * 1024;  // what one transfer of the function moves at most
 
-TEST_F(PtpCoreUsb, EachPartReachesTheHostAsOneReadWhateverTransfersItCrossedIn) {
+TEST_F(PtpCoreUsb, EachBufferFullReachesTheHostAsOneReadWhateverTransfersItCrossedIn) {
     expect_parts({
         {100, {112}},
         {kWindowHalf - 12, {kWindowHalf}},          // one whole transfer: a zero-length packet ends it
