@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -82,8 +83,11 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = on_jpeg_error;
     jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    // The stream goes to memory kept from picture to picture (libjpeg takes a larger one of
+    // its own when a stream outgrows it), so a shot does not map its output page by page.
+    thread_local std::vector<unsigned char> kept(size_t{1} << 22);
+    unsigned char* buffer = kept.data();
+    unsigned long size = static_cast<unsigned long>(kept.size());
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width;
     cinfo.image_height = height;
@@ -103,7 +107,7 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
+    if (buffer != kept.data()) std::free(buffer);
     return out;
 }
 
@@ -349,15 +353,30 @@ std::vector<uint8_t> sensor_picture(const StillInfo& info, uint32_t width, uint3
     return rgb;
 }
 
+// The companion's frame memory: the main picture of a shot, kept from shot to shot (a thread
+// of its own each), so a shot neither maps nor clears the 36 MB of a full frame again.
+uint8_t* sensor_frame(const StillInfo& info) {
+    thread_local std::unique_ptr<uint8_t[]> frame;
+    thread_local size_t frame_size = 0;
+    if (info.flat >= 0 || !info.picture) return nullptr;
+    const size_t size = size_t{info.width} * info.height * 3;
+    if (frame_size < size) {
+        frame.reset();
+        frame.reset(new uint8_t[size]);
+        frame_size = size;
+    }
+    return info.picture(info.width, info.height, false, frame.get()) ? frame.get() : nullptr;
+}
+
 // A JPEG (SOI .. EOI, one DQT, one DHT) of the sensor's picture `rgb` at the size, or of the
-// test card when it is empty.
-std::vector<uint8_t> encode_shot(const StillInfo& info, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
+// test card when there is none.
+std::vector<uint8_t> encode_shot(const StillInfo& info, const uint8_t* rgb, uint32_t width, uint32_t height,
                                  int quality, const std::vector<uint8_t>* after_soi, bool optimised = false) {
     std::vector<uint8_t> plain =
-        rgb.empty() ? libjpeg_encode(width, height, info.seed, quality, info.flat)
-                    : libjpeg_compress(
-                          width, height, JCS_RGB, quality, true,
-                          [&](uint32_t y) { return const_cast<uint8_t*>(&rgb[size_t{y} * width * 3]); }, optimised);
+        rgb == nullptr ? libjpeg_encode(width, height, info.seed, quality, info.flat)
+                       : libjpeg_compress(
+                             width, height, JCS_RGB, quality, true,
+                             [&](uint32_t y) { return const_cast<uint8_t*>(rgb + size_t{y} * width * 3); }, optimised);
     return regroup(plain, after_soi != nullptr ? *after_soi : std::vector<uint8_t>{});
 }
 
@@ -365,20 +384,22 @@ std::vector<uint8_t> encode_shot(const StillInfo& info, const std::vector<uint8_
 
 std::vector<uint8_t> encode_still(const StillInfo& info) {
     if (info.width < 16 || info.height < 16 || info.width > 8192 || info.height > 8192) return {};
-    std::vector<uint8_t> thumb = encode_shot(info, sensor_picture(info, kThumbWidth, kThumbHeight, true), kThumbWidth,
-                                             kThumbHeight, 75, nullptr);
+    const std::vector<uint8_t> small = sensor_picture(info, kThumbWidth, kThumbHeight, true);
+    std::vector<uint8_t> thumb =
+        encode_shot(info, small.empty() ? nullptr : small.data(), kThumbWidth, kThumbHeight, 75, nullptr);
     const std::vector<uint8_t> preview = sensor_picture(info, kScreennailWidth, kScreennailHeight, true);
     std::vector<uint8_t> app1;
     for (int quality = 70; quality >= 10; quality -= 15) {
-        std::vector<uint8_t> screennail = encode_shot(info, preview, kScreennailWidth, kScreennailHeight, quality, nullptr);
+        std::vector<uint8_t> screennail = encode_shot(info, preview.empty() ? nullptr : preview.data(), kScreennailWidth,
+                                                      kScreennailHeight, quality, nullptr);
         app1 = exif_app1(info, thumb, screennail);
         if (app1.size() - 2 <= kApp1Limit) break;
         app1.clear();
     }
     if (app1.empty()) return {};
-    const std::vector<uint8_t> main_picture = sensor_picture(info, info.width, info.height, false);
+    const uint8_t* main_picture = sensor_frame(info);
     std::vector<uint8_t> file = encode_shot(info, main_picture, info.width, info.height, info.quality, &app1);
-    if (info.size_limit == 0 || file.size() <= info.size_limit || main_picture.empty()) return file;
+    if (info.size_limit == 0 || file.size() <= info.size_limit || main_picture == nullptr) return file;
     // Over the limit: the tables made for the picture, at its quality; then the highest
     // quality that fits with them, found by halving the range (a file's size grows with its
     // quality), or the lowest. (At the baseline tables a picture of 4272 x 2848 takes some
