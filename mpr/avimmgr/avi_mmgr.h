@@ -439,6 +439,11 @@ private:
     // streams of any size and no database file beside them (the recording was the root's
     // first, its database never written but to the journal), removed with its folders.
     bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false);
+    // The streams of an AVCHD root with its database ("NNNNN.MTS" of its STREAM folder) that have
+    // no clip information beside them ("NNNNN.CPI" of its CLIPINF folder) removed, on a medium
+    // that takes writes with no salvage pending: those of a recording whose recovery the person
+    // gave up, which the database never lists. How many went.
+    UInt32 ClearAvcHdStreamsWithoutClipInfo(const char* root);
     // The thumbnail files of the medium's movie folders that hold no bytes (a thumbnail whose
     // write the card refused after its file was made: the card then takes no change until its
     // next mount, so the file stays) removed, on a medium that takes writes: an empty file is
