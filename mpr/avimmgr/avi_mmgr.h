@@ -452,6 +452,8 @@ private:
     // A path below the medium's top ("MP_ROOT/100ANV01/MAH00001.THM") in the file system's
     // form, into out (kRebuildPathSize bytes); false when it cannot be made.
     bool MediumDfsPath(const std::string& path, char* out);
+    // Files below the medium's top removed, under the file-system write lock; how many went.
+    UInt32 RemoveMediumFiles(const std::vector<std::string>& files);
     // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
     // number, file time (its creation time, else its modification time) and size.
     struct MediumFile {

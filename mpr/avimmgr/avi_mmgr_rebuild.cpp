@@ -252,17 +252,22 @@ UInt32 AviMMgr::ClearAvcHdStreamsWithoutClipInfo(const char* root) {
         });
         if (!described) orphans.push_back(bdmv + "/STREAM/" + stream.first);
     }
-    UInt32 removed = 0;
-    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    for (const std::string& file : orphans) {
-        char path[kRebuildPathSize] = {};
-        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
-    }
-    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    const UInt32 removed = RemoveMediumFiles(orphans);
     if (!orphans.empty())
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
                           "ClearAvcHdStreamsWithoutClipInfo : %s: %d of %d streams removed\n", root,
                           static_cast<int>(removed), static_cast<int>(orphans.size()));
+    return removed;
+}
+
+UInt32 AviMMgr::RemoveMediumFiles(const std::vector<std::string>& files) {
+    UInt32 removed = 0;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    for (const std::string& file : files) {
+        char path[kRebuildPathSize] = {};
+        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
     return removed;
 }
 
@@ -283,13 +288,7 @@ UInt32 AviMMgr::ClearEmptyMp4Thumbnails() {
     for (const auto& [folder, entry] : thumbnails) {
         if (entry.second.size == 0) empty.push_back("MP_ROOT/" + folder + "/" + entry.first);
     }
-    UInt32 removed = 0;
-    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    for (const std::string& file : empty) {
-        char path[kRebuildPathSize] = {};
-        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
-    }
-    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    const UInt32 removed = RemoveMediumFiles(empty);
     if (!empty.empty())
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearEmptyMp4Thumbnails : %d of %d empty thumbnails removed\n",
                           static_cast<int>(removed), static_cast<int>(empty.size()));
