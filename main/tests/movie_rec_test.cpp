@@ -1157,7 +1157,7 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
 // stream holds no whole group is removed, its stream file and clusters with it; one cut after
 // them (forty seconds) is kept as a chapter up to its last whole group on the card. Cancel to the
 // first question and Enter to the third give the recovery up: the database stays as before
-// the recording, the cut stream beside it. In each case the card is consistent, libbluray
+// the recording, and the cut stream, which it never lists, goes with its clusters. In each case the card is consistent, libbluray
 // reads the chapters, nothing asks again, and a still and the next recording are made.
 class InterruptedRecording : public MovieRecording {
 protected:
@@ -1246,8 +1246,10 @@ protected:
             const std::string streams = files("AVCHD/BDMV/STREAM");
             EXPECT_NE(streams.find("00000.MTS"), std::string::npos) << streams;
             if (c.outcome == kGivenUp) {
-                EXPECT_NE(streams.find("00001.MTS"), std::string::npos) << "the cut stream left: " << streams;
-                EXPECT_GT(used(), first) << read_file(root_ / "fsck.txt");
+                // Before, the cut stream stayed beside the database without its clip
+                // information, a stream no reader loads whose number the next recording skipped.
+                EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut stream removed: " << streams;
+                EXPECT_EQ(used(), first) << "its clusters free again: " << read_file(root_ / "fsck.txt");
                 EXPECT_EQ(clips(), 1) << "the database as before the recording";
             } else if (c.outcome == kRemoved) {
                 EXPECT_EQ(streams.find("00001.MTS"), std::string::npos) << "the cut recording removed: " << streams;
@@ -1311,8 +1313,8 @@ protected:
 
 // Cut before its first sixty entry points: kept from the groups of pictures its stream holds
 // (before, the restore removed it, a recording of seconds lost with every picture on the
-// card), removed when the cut leaves no whole group, or left beside the database when the
-// recovery is given up.
+// card), removed when the cut leaves no whole group, and removed too when the recovery is
+// given up.
 TEST_F(InterruptedRecording, ACutBeforeItsFirstEntryPointsIsKeptFromItsStreamAtTheNextPowerOn) {
     const Row rows[] = {
         {"a power cut at 5 s", "wait 5\ncard vx crash-after 0\nwait 0.5\nend\n", false, kKept, false, 3.0, 5.0},

@@ -439,6 +439,11 @@ private:
     // streams of any size and no database file beside them (the recording was the root's
     // first, its database never written but to the journal), removed with its folders.
     bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false);
+    // The streams of an AVCHD root with its database ("NNNNN.MTS" of its STREAM folder) that have
+    // no clip information beside them ("NNNNN.CPI" of its CLIPINF folder) removed, on a medium
+    // that takes writes with no salvage pending: those of a recording whose recovery the person
+    // gave up, which the database never lists. How many went.
+    UInt32 ClearAvcHdStreamsWithoutClipInfo(const char* root);
     // The thumbnail files of the medium's movie folders that hold no bytes (a thumbnail whose
     // write the card refused after its file was made: the card then takes no change until its
     // next mount, so the file stays) removed, on a medium that takes writes: an empty file is
@@ -447,6 +452,8 @@ private:
     // A path below the medium's top ("MP_ROOT/100ANV01/MAH00001.THM") in the file system's
     // form, into out (kRebuildPathSize bytes); false when it cannot be made.
     bool MediumDfsPath(const std::string& path, char* out);
+    // Files below the medium's top removed, under the file-system write lock; how many went.
+    UInt32 RemoveMediumFiles(const std::vector<std::string>& files);
     // A file of the medium's DCF folders (stills) or movie folders (MP4): its access path, DCF
     // number, file time (its creation time, else its modification time) and size.
     struct MediumFile {

@@ -230,6 +230,47 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root, bool givenUp) {
     return removed;
 }
 
+UInt32 AviMMgr::ClearAvcHdStreamsWithoutClipInfo(const char* root) {
+    if (mp_dfsIf == nullptr || mp_msm->GetSalvage() != 0 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return 0;
+    auto* record = new (std::nothrow) dfs_Global::FindRecord{};
+    if (record == nullptr) return 0;
+    const std::string bdmv = std::string(root) + "/BDMV";
+    std::vector<MediumEntry> streams, clips;
+    const bool listed = ListMediumFolder(record, bdmv + "/STREAM", &streams) &&
+                        ListMediumFolder(record, bdmv + "/CLIPINF", &clips);
+    delete record;
+    if (!listed) return 0;
+    auto numbered = [](const MediumEntry& entry, const char* ext) {
+        return entry.second.kind == 2 && entry.first.size() == 9 && entry.first[5] == '.' &&
+               rebuild_digits(entry.first.c_str(), 5) && MprUtil_StrCaseCmp(entry.first.c_str() + 6, ext) == 0;
+    };
+    std::vector<std::string> orphans;
+    for (const auto& stream : streams) {
+        if (!numbered(stream, "MTS")) continue;
+        const bool described = std::any_of(clips.begin(), clips.end(), [&](const MediumEntry& clip) {
+            return numbered(clip, "CPI") && clip.first.compare(0, 5, stream.first, 0, 5) == 0;
+        });
+        if (!described) orphans.push_back(bdmv + "/STREAM/" + stream.first);
+    }
+    const UInt32 removed = RemoveMediumFiles(orphans);
+    if (!orphans.empty())
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                          "ClearAvcHdStreamsWithoutClipInfo : %s: %d of %d streams removed\n", root,
+                          static_cast<int>(removed), static_cast<int>(orphans.size()));
+    return removed;
+}
+
+UInt32 AviMMgr::RemoveMediumFiles(const std::vector<std::string>& files) {
+    UInt32 removed = 0;
+    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    for (const std::string& file : files) {
+        char path[kRebuildPathSize] = {};
+        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
+    }
+    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    return removed;
+}
+
 bool AviMMgr::MediumDfsPath(const std::string& path, char* out) {
     char access[kRebuildPathSize] = {};
     std::snprintf(access, sizeof access, "%s/%s", m_pathPrefix, path.c_str());
@@ -247,13 +288,7 @@ UInt32 AviMMgr::ClearEmptyMp4Thumbnails() {
     for (const auto& [folder, entry] : thumbnails) {
         if (entry.second.size == 0) empty.push_back("MP_ROOT/" + folder + "/" + entry.first);
     }
-    UInt32 removed = 0;
-    FsExclusive::WriteLock(mp_dfsIf, FsExclusive::WRITE_FILE);
-    for (const std::string& file : empty) {
-        char path[kRebuildPathSize] = {};
-        if (MediumDfsPath(file, path) && mp_dfsIf->Remove(path) == 0) ++removed;
-    }
-    FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    const UInt32 removed = RemoveMediumFiles(empty);
     if (!empty.empty())
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearEmptyMp4Thumbnails : %d of %d empty thumbnails removed\n",
                           static_cast<int>(removed), static_cast<int>(empty.size()));

@@ -377,9 +377,12 @@ void AviMMgr::DisposeVexaCardRestoreStatusCmd() {
         m_bAvcHdLoadFailed = 0;
         // The recording given up goes with its journal: a root it began (streams and no
         // database beside them) would stay one no reader loads. A root with its database keeps
-        // it as it was before the recording.
-        if (!keepJournals && cardRoot) ClearUnstartedAvcHdRoot("AVCHD", true);
-        if (!keepJournals && mmcRoot) ClearUnstartedAvcHdRoot("PRIVATE/AVCHD", true);
+        // it as it was before the recording, without the recording's streams, which have no
+        // clip information.
+        if (!keepJournals && cardRoot && !ClearUnstartedAvcHdRoot("AVCHD", true))
+            ClearAvcHdStreamsWithoutClipInfo("AVCHD");
+        if (!keepJournals && mmcRoot && !ClearUnstartedAvcHdRoot("PRIVATE/AVCHD", true))
+            ClearAvcHdStreamsWithoutClipInfo("PRIVATE/AVCHD");
     }
     SetResult(MMgrId::CB_DISPOSE_RESTORE_STATUS, rc);
     mp_log->PutCmdEnd(kLogDisposeRestore, rc, __LINE__);
