@@ -282,7 +282,24 @@ bool camera_test_leaks() {
 
 std::string camera_test_made(const std::string& command, const std::string& extension,
                              const std::vector<std::string>& made_from) {
-    std::string key = command;
+    return camera_test_made(
+        command, extension,
+        [&command](const std::string& out) {
+            // In a scratch folder of its own, beside the kept files.
+            const std::filesystem::path work = std::filesystem::path(out).parent_path();
+            std::string expanded = command;
+            for (size_t at = expanded.find("{out}"); at != std::string::npos; at = expanded.find("{out}", at + out.size()))
+                expanded.replace(at, 5, out);
+            const std::string shell = "cd '" + work.string() + "' && { " + expanded + "; } >&2";
+            return std::system(shell.c_str()) == 0;
+        },
+        made_from);
+}
+
+std::string camera_test_made(const std::string& key_text, const std::string& extension,
+                             const std::function<bool(const std::string& out)>& make,
+                             const std::vector<std::string>& made_from) {
+    std::string key = key_text;
     for (const std::string& file : made_from) {
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) return "";
@@ -316,12 +333,7 @@ std::string camera_test_made(const std::string& command, const std::string& exte
         std::filesystem::remove_all(work, error);
         std::filesystem::create_directories(work, error);
         const std::string out = (work / ("made" + extension)).string();
-        std::string expanded = command;
-        for (size_t at = expanded.find("{out}"); at != std::string::npos; at = expanded.find("{out}", at + out.size()))
-            expanded.replace(at, 5, out);
-        const std::string shell = "cd '" + work.string() + "' && { " + expanded + "; } >&2";
-        const int status = std::system(shell.c_str());
-        if (status == 0 && std::filesystem::exists(out, error)) {
+        if (make(out) && std::filesystem::exists(out, error)) {
             std::filesystem::rename(out, kept, error);
             if (!error) result = kept.string();
         }

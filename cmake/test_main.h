@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ bool camera_test_port_free(int port);
 // first. `made_from` names files the result depends on beyond the command's text (a tool
 // this build made): their sizes and times are part of the key, so a rebuilt tool makes anew.
 std::string camera_test_made(const std::string& command, const std::string& extension,
+                             const std::vector<std::string>& made_from = {});
+// The same for a file the test program makes itself (a camera's root after a scenario that
+// sets a case up): `make` writes the file at the path it is given and answers whether it
+// did; `key` names what it makes (equal keys, equal files), as `command` does above.
+std::string camera_test_made(const std::string& key, const std::string& extension,
+                             const std::function<bool(const std::string& out)>& make,
                              const std::vector<std::string>& made_from = {});
 
 // The whole of the file at `path`, read in one piece (empty when it cannot be read): the

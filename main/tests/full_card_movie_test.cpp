@@ -140,11 +140,24 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     const FullCardRow& row = GetParam();
     env_.emplace_back("CAMERA_CODEC_PRESET", row.preset);
-    fresh_card(row.kib, row.kib == 65536 ? 16 : 32);
-    if (HasFatalFailure()) return;
     // The camera's first mount makes the AV index (its files grow with the card), then the
-    // computer fills the card.
-    ASSERT_EQ(run(std::string(kStart) + "end\n", 120), 0) << err();
+    // computer fills the card. The first mount records nothing, so the rows of a card's size
+    // share it: the camera's root as that run left it is made once per build folder.
+    const int fat = row.kib == 65536 ? 16 : 32;
+    const std::string first_run = std::string(kStart) + "end\n";
+    const std::string made = camera_test_made(
+        "the camera's root after its first mount of a new FAT" + std::to_string(fat) + " card of " +
+            std::to_string(row.kib) + " KiB\n" + kSettings + first_run,
+        ".tar",
+        [&](const std::string& out) {
+            fresh_card(row.kib, fat);
+            return !HasFatalFailure() && run(first_run, 120) == 0 &&
+                   sh("tar -C " + root_.string() + " -cSf " + out + " root") == 0;
+        },
+        {camera_test_built(CAMERA_MAIN_PATH)});
+    ASSERT_FALSE(made.empty()) << err();
+    std::filesystem::remove_all(root_ / "root");
+    ASSERT_EQ(sh("tar -C " + root_.string() + " -xf " + made), 0);
     fill_leaving(11000000);
     if (HasFatalFailure()) return;
     // The stop the recording makes itself: the companion's second movie-parameter record. Its

@@ -1204,13 +1204,25 @@ protected:
             return bluray_title_clips(tree + "/AVCHD", listing);
         };
         const std::string left = key("left");
+        const std::string first_run = start + press + "wait 3\n" + press + "wait 3\nend\n";
         for (size_t i = 0; i < count; ++i) {
             const Row& c = rows[i];
             SCOPED_TRACE(c.name);
+            // A new card with a movie of three seconds, and the camera's root as that run left
+            // it (its card, flash, backup store and logs): the same for every row, so made
+            // once per build folder by the first case that asks, the others taking a copy.
+            const std::string made = camera_test_made(
+                "the camera's root after a first movie on a new FAT32 card\n" + first_run, ".tar",
+                [&](const std::string& out) {
+                    std::filesystem::remove_all(root_ / "root");
+                    std::filesystem::create_directories(root_ / "root/media");
+                    return sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1") == 0 && run(first_run, 120) == 0 &&
+                           sh("tar -C " + root_.string() + " -cSf " + out + " root") == 0;
+                },
+                {camera_test_built(CAMERA_MAIN_PATH)});
+            ASSERT_FALSE(made.empty()) << err();
             std::filesystem::remove_all(root_ / "root");
-            std::filesystem::create_directories(root_ / "root/media");
-            ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
-            ASSERT_EQ(run(start + press + "wait 3\n" + press + "wait 3\nend\n", 120), 0) << err();
+            ASSERT_EQ(sh("tar -C " + root_.string() + " -xf " + made), 0);
             const int first = used();
             ASSERT_GT(first, 0) << read_file(root_ / "fsck.txt");
             const std::string answers = "snapshot recover_ask.png\n" + std::string(c.giveUp ? left : "") + enter +

@@ -1,6 +1,9 @@
 #include "sim/avcodec/encode_cache.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdio>
@@ -173,16 +176,63 @@ const std::vector<CodedUnit>* EncodeCache::find() {
 void EncodeCache::keep(const std::vector<CodedUnit>& units) {
     if (!enabled()) return;
     ++encoded_;
-    if (fresh_.empty()) freshBytes_ = sizeof kMagic;
-    freshBytes_ += 2 * sizeof(uint64_t) + sizeof(uint32_t);
-    for (const CodedUnit& u : units) freshBytes_ += 2 * sizeof(int32_t) + 2 * sizeof(int64_t) + sizeof(uint32_t) + u.bytes.size();
+    std::string record;
+    if (file_ < 0) {
+        freshBytes_ = 0;
+        record.assign(kMagic, sizeof kMagic);
+    }
+    put(&record, key_.hi);
+    put(&record, key_.lo);
+    put(&record, static_cast<uint32_t>(units.size()));
+    for (const CodedUnit& u : units) {
+        put(&record, static_cast<int32_t>(u.flags));
+        put(&record, static_cast<int32_t>(u.pict));
+        put(&record, u.pts);
+        put(&record, u.dts);
+        put(&record, static_cast<uint32_t>(u.bytes.size()));
+        record.append(reinterpret_cast<const char*>(u.bytes.data()), u.bytes.size());
+    }
+    freshBytes_ += record.size();
     if (freshBytes_ > kMostKeptBytes) {
-        folder_.clear();
-        known_.clear();
-        fresh_.clear();
+        stop_keeping();
         return;
     }
-    fresh_.emplace_back(key_, units);
+    if (file_ < 0) {
+        static std::atomic<unsigned> serial{0};
+        const std::filesystem::path dir(folder_);
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        fileName_ = (dir / (std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" + hex(key_) + kExtension))
+                        .string();
+        file_ = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file_ < 0) {
+            stop_keeping();
+            return;
+        }
+    }
+    for (size_t at = 0; at < record.size();) {
+        const ssize_t n = ::write(file_, record.data() + at, record.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            stop_keeping();  // a file that cannot be written is not kept
+            return;
+        }
+        at += static_cast<size_t>(n);
+    }
+}
+
+void EncodeCache::stop_keeping() {
+    end_file(true);
+    folder_.clear();
+    known_.clear();
+}
+
+void EncodeCache::end_file(bool drop) {
+    if (file_ < 0) return;
+    ::close(file_);
+    file_ = -1;
+    if (drop) ::unlink(fileName_.c_str());
+    fileName_.clear();
 }
 
 void EncodeCache::load() {
@@ -225,44 +275,11 @@ void EncodeCache::load() {
 }
 
 void EncodeCache::close() {
-    if (!enabled() || fresh_.empty()) {
-        fresh_.clear();
-        return;
-    }
-    std::string out(kMagic, sizeof kMagic);
-    for (const auto& [k, units] : fresh_) {
-        put(&out, k.hi);
-        put(&out, k.lo);
-        put(&out, static_cast<uint32_t>(units.size()));
-        for (const CodedUnit& u : units) {
-            put(&out, static_cast<int32_t>(u.flags));
-            put(&out, static_cast<int32_t>(u.pict));
-            put(&out, u.pts);
-            put(&out, u.dts);
-            put(&out, static_cast<uint32_t>(u.bytes.size()));
-            out.append(reinterpret_cast<const char*>(u.bytes.data()), u.bytes.size());
-        }
-    }
-    const Key last = fresh_.back().first;
-    fresh_.clear();
-    static std::atomic<unsigned> serial{0};
-    const std::string name = std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" + hex(last);
-    const std::filesystem::path dir(folder_);
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    const std::filesystem::path part = dir / (name + ".part"), whole = dir / (name + kExtension);
-    {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
-        file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        if (!file.flush()) {
-            file.close();
-            std::filesystem::remove(part, error);
-            return;
-        }
-    }
-    std::filesystem::rename(part, whole, error);
-    if (error) std::filesystem::remove(part, error);
+    end_file(false);
+    freshBytes_ = 0;
 }
+
+EncodeCache::~EncodeCache() { end_file(false); }
 
 }  // namespace movie_engine
 }  // namespace sim

@@ -7,9 +7,11 @@
 // units it gave then, byte for byte.
 //
 // Kept in a folder (CAMERA_CODEC_CACHE names it; unset, nothing is kept and nothing looked up),
-// one sub-folder for each set of settings, each run's new steps in a file of their own, written
-// whole under a name of its own and then renamed, so processes that record at the same time
-// share the folder without a lock. A file that does not read whole is left out from where it
+// one sub-folder for each set of settings, each stream's new steps in a file of its own, under a
+// name of its own, so processes that record at the same time share the folder without a lock.
+// Each step is written to its file as the encoder gives it, so that a stream the process never
+// closes (a camera whose power is cut while it records) keeps every step it was given; a file
+// that does not read whole (one still being written, or cut short) is left out from where it
 // breaks.
 #pragma once
 
@@ -63,6 +65,11 @@ private:
 
 class EncodeCache {
 public:
+    EncodeCache() = default;
+    EncodeCache(const EncodeCache&) = delete;
+    EncodeCache& operator=(const EncodeCache&) = delete;
+    ~EncodeCache();
+
     struct Key {
         uint64_t hi = 0, lo = 0;
         bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
@@ -78,9 +85,9 @@ public:
     void step_end();
     // The units kept for the step's key, or null.
     const std::vector<CodedUnit>* find();
-    // The units the encoder gave for the step (a step not found).
+    // The units the encoder gave for the step (a step not found), written to the stream's file.
     void keep(const std::vector<CodedUnit>& units);
-    // Writes the steps kept in this stream to a file of the folder; forgets the stream.
+    // Ends the stream's file; forgets the stream.
     void close();
     // A stream whose new units come to more than this (in the folder's file) keeps none of
     // them and looks nothing up from there on (enabled() turns false): every start reads the
@@ -95,13 +102,18 @@ public:
 
 private:
     void load();
+    // Ends the stream's file, removed when `drop`.
+    void end_file(bool drop);
+    // Keeps nothing of the stream and looks nothing up from here on (its file removed).
+    void stop_keeping();
 
     std::string folder_;   // the settings' own sub-folder; empty: off
     Key key_;
     bool loaded_ = false;
     std::map<Key, std::vector<CodedUnit>> known_;
-    std::vector<std::pair<Key, std::vector<CodedUnit>>> fresh_;
-    size_t freshBytes_ = 0;  // what fresh_ takes in the folder's file
+    int file_ = -1;          // the stream's file of new steps, open from its first
+    std::string fileName_;
+    size_t freshBytes_ = 0;  // what the stream's new steps take in its file
     int found_ = 0, encoded_ = 0;
 };
 

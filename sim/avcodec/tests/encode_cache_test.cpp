@@ -71,24 +71,22 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // One stream: its pictures (seed of each), then its end. Each step not found is given the
-    // stand-in's units; the steps found are checked against the stand-in's. Answers which
-    // steps were found (the end the last).
-    std::vector<bool> stream(const std::string& settings, const std::vector<uint8_t>& seeds) {
+    // One stream: its pictures (seed of each), then its end (none for a stream cut before it,
+    // which is not closed either). Each step not found is given the stand-in's units; the
+    // steps found are checked against the stand-in's. Answers which steps were found (the end
+    // the last).
+    std::vector<bool> stream(const std::string& settings, const std::vector<uint8_t>& seeds, bool ends = true) {
         EncodeCache cache;
         EXPECT_TRUE(cache.open(folder_.string(), settings));
         std::vector<bool> found;
-        for (size_t n = 0; n <= seeds.size(); ++n) {
+        for (size_t n = 0; n < seeds.size() + (ends ? 1 : 0); ++n) {
             if (n < seeds.size()) {
                 const Picture p(64, 36, static_cast<int64_t>(n), seeds[n], true);
                 cache.step(HeldPicture(p.view()));
             } else {
                 cache.step_end();
             }
-            // The step's units stand for everything before it, so they are named by the seeds so far.
-            int name = 0;
-            for (size_t i = 0; i < n && i < seeds.size(); ++i) name = name * 7 + seeds[i];
-            name = (name + static_cast<int>(n)) % 200;
+            const int name = step_name(seeds, n);
             const std::vector<CodedUnit>* kept = cache.find();
             found.push_back(kept != nullptr);
             if (kept != nullptr) {
@@ -97,8 +95,14 @@ protected:
                 cache.keep(units_of(name));
             }
         }
-        cache.close();
+        if (ends) cache.close();
         return found;
+    }
+    // The step's units stand for everything before it, so they are named by the seeds so far.
+    static int step_name(const std::vector<uint8_t>& seeds, size_t n) {
+        int name = 0;
+        for (size_t i = 0; i < n && i < seeds.size(); ++i) name = name * 7 + seeds[i];
+        return (name + static_cast<int>(n)) % 200;
     }
 
     std::filesystem::path folder_;
@@ -162,6 +166,32 @@ TEST_F(EncodeCacheTest, AStreamOverTheBoundKeepsNothing) {
             cache.close();
         }
     }
+}
+
+// A stream that is never closed (the camera's power cut while it records) has kept each step
+// as the encoder gave it: the same pictures cut at the same one find every step, a longer
+// stream finds the ones it shares, and a stream still open lends its steps to another
+// recording at the same time.
+TEST_F(EncodeCacheTest, AStreamThatIsNeverClosedKeepsEveryStepItWasGiven) {
+    const std::vector<uint8_t> cut = {1, 2, 3, 4};
+    EXPECT_EQ(stream("crf=18", cut, false), std::vector<bool>(4, false)) << "an empty folder";
+    EXPECT_EQ(stream("crf=18", cut, false), std::vector<bool>(4, true)) << "cut at the same picture again";
+    EXPECT_EQ(stream("crf=18", {1, 2, 3, 4, 5}), (std::vector<bool>{true, true, true, true, false, false}))
+        << "a longer stream that ends";
+
+    // Open while another cache reads the folder: its steps so far are there.
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    EncodeCache open;
+    ASSERT_TRUE(open.open(folder_.string(), "crf=21"));
+    for (size_t n = 0; n < 3; ++n) {
+        const Picture p(64, 36, static_cast<int64_t>(n), cut[n], true);
+        open.step(HeldPicture(p.view()));
+        ASSERT_EQ(open.find(), nullptr);
+        open.keep(units_of(step_name(cut, n)));
+    }
+    EXPECT_EQ(stream("crf=21", cut, false), (std::vector<bool>{true, true, true, false}));
+    open.close();
 }
 
 TEST_F(EncodeCacheTest, WithoutAFolderNothingIsKeptOrFound) {
