@@ -459,8 +459,8 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     const pid_t camera = plug_vm("2", asked + asked + "wait 4\nremove card vx\n" + asked + "wait 4\ninsert card vx card.img\n");
     boot_guest();
     std::string out;
-    for (int i = 0; i < 60 && guest_.run("test -e /sys/bus/usb/devices/1-1/bConfigurationValue", &out) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+    for (int i = 0; i < 300 && guest_.run("test -e /sys/bus/usb/devices/1-1/bConfigurationValue", &out) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
     out = in_guest("gphoto2 --auto-detect");
     EXPECT_NE(out.find("USB PTP Class Camera"), std::string::npos) << out;
     EXPECT_EQ(out.find("ptpip"), std::string::npos) << out;
