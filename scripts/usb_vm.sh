@@ -242,6 +242,6 @@ case "${1:-}" in
   boot) [ $# -ge 2 ] || { echo "usage: $0 boot PORT [INITRAMFS [STATE]]" >&2; exit 2; }; boot "$2" "${3:-}" "${4:-}" ;;
   state) [ $# -eq 3 ] || { echo "usage: $0 state OUT INITRAMFS" >&2; exit 2; }; save_state "$2" "$3" ;;
   accel) [ $# -eq 3 ] || { echo "usage: $0 accel OUT INITRAMFS" >&2; exit 2; }; probe_accel "$2" "$3" ;;
-  --help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' ;;
+  --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' ;;
   *) echo "usage: $0 initramfs OUT [PROGRAM...] | boot PORT [INITRAMFS [STATE]] | state OUT INITRAMFS | accel OUT INITRAMFS" >&2; exit 2 ;;
 esac
