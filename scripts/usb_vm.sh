@@ -19,7 +19,8 @@
 #                                     STATE on the same QEMU, kernel, INITRAMFS and accelerator
 #   scripts/usb_vm.sh accel OUT INITRAMFS
 #                                     writes "kvm" to OUT when /dev/kvm boots the machine (a nested
-#                                     one may boot nothing) within 15 s, else "tcg"
+#                                     one may boot nothing) within 15 s, its kernel's first lines
+#                                     within 5 s, else "tcg"
 # The guest's init loads the USB, SCSI and file-system modules and prints "guest: ready"; then
 # its console runs each line it reads as a shell command and answers "@@end STATUS" after it.
 set -euo pipefail
@@ -225,14 +226,25 @@ save_state() {
 }
 
 probe_accel() {
-  local out=$1 initramfs=$2 choice=tcg machine
+  local out=$1 initramfs=$2 choice=tcg machine i
   machine_options "$initramfs"
-  # The machine's console reads nothing (standard input at its end): its init powers it off
-  # once it has said it is ready.
-  if [ -r /dev/kvm ] && [ -w /dev/kvm ] &&
-     timeout 15 qemu-system-x86_64 -accel kvm -cpu host "${machine[@]}" -serial stdio </dev/null 2>/dev/null |
-       grep -q "guest: ready"; then
-    choice=kvm
+  # Without "quiet" a kernel that runs has its first lines on the console within a second or
+  # so; a /dev/kvm that boots nothing shows none, and is given up after 5 s instead of 15.
+  machine[${#machine[@]}-1]="console=ttyS0 panic=-1"
+  if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/camera-test-usbvm-accel.XXXXXX")
+    qemu-system-x86_64 -accel kvm -cpu host "${machine[@]}" -serial "file:$scratch/console.txt" \
+      </dev/null >/dev/null 2>&1 &
+    background=$!
+    for ((i = 0; i < 150; ++i)); do
+      if grep -q "guest: ready" "$scratch/console.txt" 2>/dev/null; then choice=kvm; break; fi
+      kill -0 "$background" 2>/dev/null || break
+      [ "$i" -ge 50 ] && [ ! -s "$scratch/console.txt" ] && break
+      sleep 0.1
+    done
+    kill -9 "$background" 2>/dev/null || true
+    wait "$background" 2>/dev/null || true
+    background=""
   fi
   echo "$choice" >"$out"
 }
@@ -242,6 +254,6 @@ case "${1:-}" in
   boot) [ $# -ge 2 ] || { echo "usage: $0 boot PORT [INITRAMFS [STATE]]" >&2; exit 2; }; boot "$2" "${3:-}" "${4:-}" ;;
   state) [ $# -eq 3 ] || { echo "usage: $0 state OUT INITRAMFS" >&2; exit 2; }; save_state "$2" "$3" ;;
   accel) [ $# -eq 3 ] || { echo "usage: $0 accel OUT INITRAMFS" >&2; exit 2; }; probe_accel "$2" "$3" ;;
-  --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' ;;
+  --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' ;;
   *) echo "usage: $0 initramfs OUT [PROGRAM...] | boot PORT [INITRAMFS [STATE]] | state OUT INITRAMFS | accel OUT INITRAMFS" >&2; exit 2 ;;
 esac
