@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,9 +29,35 @@ namespace {
 // answers "@@end STATUS" after its output.
 class Guest {
 public:
-    // Boots the machine on the camera's port; false when it does not come up in time.
-    bool boot(const std::string& initramfs, int port, const std::string& log) {
-        return start(initramfs, std::to_string(port), log, accel(initramfs)) && wait_ready(kReadySeconds);
+    // Starts the machine on the camera's port from its saved state (or boots it when `state`
+    // is empty); false when its shell does not answer in time.
+    bool boot(const std::string& initramfs, const std::string& state, int port, const std::string& log) {
+        if (!start(initramfs, state, std::to_string(port), log, accel(initramfs))) return false;
+        return state.empty() ? wait_ready(kReadySeconds) : wait_going_on(kReadySeconds);
+    }
+    // The machine booted once for the build folder and saved at its shell's first read
+    // (scripts/usb_vm.sh state): a case's machine goes on from there in a second or so
+    // instead of the 10 s and more of a boot by software emulation. The key holds what the
+    // state holds: the script, the initramfs, the accelerator, QEMU and the kernels in /boot.
+    static std::string saved_state(const std::string& initramfs) {
+        const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
+        std::vector<std::string> from = {script, initramfs};
+        if (const char* path = std::getenv("PATH")) {
+            std::istringstream folders(path);
+            for (std::string folder; std::getline(folders, folder, ':');)
+                if (!folder.empty() && ::access((folder + "/qemu-system-x86_64").c_str(), X_OK) == 0) {
+                    from.push_back(folder + "/qemu-system-x86_64");
+                    break;
+                }
+        }
+        std::error_code error;
+        std::vector<std::string> kernels;
+        for (const auto& entry : std::filesystem::directory_iterator("/boot", error))
+            if (entry.path().filename().string().rfind("vmlinuz-", 0) == 0) kernels.push_back(entry.path().string());
+        std::sort(kernels.begin(), kernels.end());
+        from.insert(from.end(), kernels.begin(), kernels.end());
+        const std::string chosen = accel(initramfs);
+        return camera_test_made("CAMERA_VM_ACCEL=" + chosen + " bash " + script + " state {out} " + initramfs, ".state", from);
     }
     // KVM where /dev/kvm is there and boots this kernel (a nested one may boot nothing),
     // else software emulation; CAMERA_VM_ACCEL chooses. A machine of its own, without USB,
@@ -87,7 +115,8 @@ public:
 private:
     static constexpr int kReadySeconds = 120;
 
-    bool start(const std::string& initramfs, const std::string& port, const std::string& log, const std::string& accel) {
+    bool start(const std::string& initramfs, const std::string& state, const std::string& port, const std::string& log,
+               const std::string& accel) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0) return false;
         if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -105,7 +134,7 @@ private:
             std::FILE* err = std::freopen(log.c_str(), "a", stderr);
             if (err == nullptr) _exit(126);
             ::setenv("CAMERA_VM_ACCEL", accel.c_str(), 1);
-            ::execl("/bin/bash", "bash", script.c_str(), "boot", port.c_str(), initramfs.c_str(),
+            ::execl("/bin/bash", "bash", script.c_str(), "boot", port.c_str(), initramfs.c_str(), state.c_str(),
                     static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -126,6 +155,27 @@ private:
         text_.erase(0, at + 13);
         return true;
     }
+    // The restored machine's shell reads the console from where it was saved. Until the state
+    // is loaded, what the console is sent may be taken by the serial port the state then
+    // replaces, so the first lines may lose their beginnings: empty lines are sent until one
+    // is answered, then a marker command, whose answer ends everything before it.
+    bool wait_going_on(int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const std::string empty = "\n";
+        while (read_until("@@end ", 0) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until || ::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+            if (::write(to_, empty.data(), empty.size()) != ssize_t(empty.size())) return false;
+            (void)read_until_ms("@@end ", 200);
+        }
+        const std::string marker = "\necho guest: going on\n";
+        if (::write(to_, marker.data(), marker.size()) != ssize_t(marker.size())) return false;
+        const size_t at = read_until("guest: going on\n", seconds);
+        if (at == std::string::npos) return false;
+        const size_t end = read_until("@@end 0\n", 5, at);
+        if (end == std::string::npos) return false;
+        text_.erase(0, end + 8);
+        return true;
+    }
     void close_pipes() {
         if (to_ >= 0) ::close(to_);
         if (from_ >= 0) ::close(from_);
@@ -134,7 +184,10 @@ private:
     // Reads the console until `needle` appears at or after `from`: its offset, or npos when
     // it did not within `seconds` or the machine ended. The console's line ends lose their CR.
     size_t read_until(const std::string& needle, int seconds, size_t from = 0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        return read_until_ms(needle, seconds * 1000, from);
+    }
+    size_t read_until_ms(const std::string& needle, int milliseconds, size_t from = 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;) {
             const size_t at = text_.find(needle, from);
             if (at != std::string::npos) return at;
@@ -166,18 +219,20 @@ protected:
             if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "host");
-        // One initramfs for every case of the build folder (it depends on the script alone).
+        // One initramfs for every case of the build folder: it depends on the script and the
+        // probe alone, and so does its command's text, the key of the kept file.
         const std::string script = camera_test_built(CAMERA_USB_VM_SCRIPT);
         const std::string probe_source = camera_test_built(CAMERA_USB_VM_PROBE_SOURCE);
         if (!have("cc")) GTEST_SKIP() << "no C compiler for the guest's probe";
         const std::string probe = camera_test_made("cc -static -O1 -o {out} " + probe_source, "", {probe_source});
         ASSERT_FALSE(probe.empty());
-        // The guest's program goes in as "usb_vm_probe" (the made file's name is the build's).
-        const std::string named = (root_ / "usb_vm_probe").string();
-        std::filesystem::copy_file(probe, named);
-        initramfs_ = camera_test_made("bash " + script + " initramfs {out} " + named, ".gz", {script, probe});
+        // The guest's program goes in as "usb_vm_probe" (the made file's name is the build's),
+        // copied so in the making's own folder.
+        initramfs_ = camera_test_made("cp " + probe + " usb_vm_probe && bash " + script + " initramfs {out} usb_vm_probe",
+                                      ".gz", {script, probe});
         ASSERT_FALSE(initramfs_.empty());
-        (void)Guest::accel(initramfs_);
+        state_ = Guest::saved_state(initramfs_);
+        ASSERT_FALSE(state_.empty()) << "the machine's state was not saved (scripts/usb_vm.sh state)";
     }
     void TearDown() override {
         guest_.stop();
@@ -245,7 +300,7 @@ protected:
     void boot_guest() {
         const int port = camera_port();
         ASSERT_GT(port, 0) << err();
-        ASSERT_TRUE(guest_.boot(initramfs(), port, (root_ / "qemu.txt").string())) << read_file(root_ / "qemu.txt");
+        ASSERT_TRUE(guest_.boot(initramfs(), state_, port, (root_ / "qemu.txt").string())) << read_file(root_ / "qemu.txt");
     }
     // The guest's shell command; fails the case when it does not end with status 0.
     std::string in_guest(const std::string& command, int seconds = 60) {
@@ -300,13 +355,14 @@ protected:
     void wait_for_disk() {
         static const char kDisk[] = "test -b /dev/sda && dmesg | grep -q 'Attached SCSI removable disk'";
         std::string out;
-        for (int i = 0; i < 60 && guest_.run(kDisk, &out) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+        for (int i = 0; i < 300 && guest_.run(kDisk, &out) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
         ASSERT_EQ(guest_.run(kDisk, &out), 0) << in_guest("dmesg | tail -30");
     }
 
     Guest guest_;
     std::string initramfs_;
+    std::string state_;
 };
 
 // What the guest's kernel and lsusb say of the camera's mass-storage device.
@@ -403,8 +459,8 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     const pid_t camera = plug_vm("2", asked + asked + "wait 4\nremove card vx\n" + asked + "wait 4\ninsert card vx card.img\n");
     boot_guest();
     std::string out;
-    for (int i = 0; i < 60 && guest_.run("test -e /sys/bus/usb/devices/1-1/bConfigurationValue", &out) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: another process
+    for (int i = 0; i < 300 && guest_.run("test -e /sys/bus/usb/devices/1-1/bConfigurationValue", &out) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
     out = in_guest("gphoto2 --auto-detect");
     EXPECT_NE(out.find("USB PTP Class Camera"), std::string::npos) << out;
     EXPECT_EQ(out.find("ptpip"), std::string::npos) << out;
