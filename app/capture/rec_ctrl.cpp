@@ -1,6 +1,7 @@
 #include "app/capture/rec_ctrl.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -50,6 +51,13 @@ struct CaptureData {
     RecCamProgress progress_sub;
 };
 CaptureData s_cap{};
+// A sweep that ended well and whose stitch no screen has asked for yet: set before the sweep's
+// end goes to the application, cleared by the stitch's request. Only the sweep's own screen
+// asks, so an end that reaches another screen (the finder switching as the shutter fires, a
+// question over the movie screen) would leave the capture waiting for a stitch for good, and
+// the power-off with it; the application asks for it once the end has found no taker
+// (REC_CAM_AskOwedStitch).
+std::atomic<uint8_t> s_stitch_owed{0};
 
 // The capture-settings block: byte i is the value of the setting of row i; byte 53 is
 // computed (rec_cam_MakeCaptSettings).
@@ -511,6 +519,7 @@ int32_t arc_stitch(const RecCamCmd* record) {
     s_cap.capture_running = 0;
     SYS_RL_Set(SYS_RLH_PANORAMA_CAPT, SYS_RL_MODE_SET);
     s_cap.host_ack_pending = 1;
+    if (result == 0 && s_cap.panorama) s_stitch_owed = 1;
     rec_ctrl_SendEvent(0x8028, &result, sizeof result);
     EVNT_STAT_SetAppStatus(kCtrlStatusCapturing, 0, "rec_cam_capt_ArcStitchComp", __LINE__);
     s_cap.not_cancelled = 1;
@@ -895,6 +904,7 @@ uint8_t rec_cam_EarlyStartPending() { return s_cap.early_start; }
 void rec_cam_Init() {
     uint32_t state = s_cap.state;
     s_cap = CaptureData{};
+    s_stitch_owed = 0;
     s_cap.state = state;
     s_cap.not_cancelled = 1;
     rec_shoot_Init();
@@ -927,9 +937,16 @@ int32_t REC_CAM_GetProgressSub(RecCamProgress* out) {
 }
 
 int32_t REC_CAM_ReqStartStitch() {
+    s_stitch_owed = 0;
     ExtifCbReq request{rec_ctrl_rcvPanoramaStitchCb};
     EXTIF_REC_StartStitch(&request);
     return 0;
+}
+
+int32_t REC_CAM_AskOwedStitch() {
+    if (s_stitch_owed.exchange(0) == 0) return 0;
+    REC_CAM_ReqStartStitch();
+    return 1;
 }
 
 int32_t REC_CAM_CancelIfCapturing() {
