@@ -534,8 +534,11 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             return;
         case 0x8000: {
             evth_FlushDeferred();
+            // The sweep's start only for a capture that capture control took as a sweep: a plain
+            // shot at the sweep's dial ends as a shot, and the sweep's state would wait for good.
             uint8_t mode = app_Rec_GetRecMode();
-            conv_post(APP_GetCwbFlag() != 0 || (mode != 80 && mode != 57) ? 4051 : 4301);
+            const bool sweep = APP_GetCwbFlag() == 0 && (mode == 80 || mode == 57) && REC_CAM_SweepStarted() != 0;
+            conv_post(sweep ? 4301 : 4051);
             return;
         }
         case 0x8001:
