@@ -104,6 +104,8 @@ int32_t QvEngineContext_LoadScenario(QvEngineContext* context, const char* path)
 
 int32_t QvEngineContext_GetActivity(QvEngineContext* context) { return QvEngine_getActivity(context); }
 
+int32_t QvEngineContext_GetQueuedEvents(QvEngineContext* context) { return QvEngine_getQueuedEvents(context); }
+
 int32_t QvEngineContext_PostEvent(QvEngineContext* context, uint32_t event_id) {
     if (!QvEngine_isInitialised(context)) return QV_ERR_ARGUMENT;
     return QvEngine_postEvent(context, event_id);

@@ -78,6 +78,9 @@ int32_t QvEngineContext_SetScenarioList(QvEngineContext* context, QvScenarioList
 int32_t QvEngineContext_LoadScenario(QvEngineContext* context, const char* path);
 // 2 while a loaded scenario is playing, else 1 while events are queued, else 0.
 int32_t QvEngineContext_GetActivity(QvEngineContext* context);
+// The scene events posted and not yet delivered to the scenarios: 0 once every one posted has
+// been (a scenario with no handler for an event drops it then).
+int32_t QvEngineContext_GetQueuedEvents(QvEngineContext* context);
 // Queues scene event `event_id` (16 bits) for the scenarios.
 int32_t QvEngineContext_PostEvent(QvEngineContext* context, uint32_t event_id);
 // Delivers scene event `event_id` to the scenarios now, in the calling thread.

@@ -1,6 +1,7 @@
 #include "app/capture/rec_ctrl.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -50,6 +51,15 @@ struct CaptureData {
     RecCamProgress progress_sub;
 };
 CaptureData s_cap{};
+// A sweep that ended well and whose stitch no screen has asked for yet: set before the sweep's
+// end goes to the application, cleared by the stitch's request. Only the sweep's own screen
+// asks, so an end that reaches another screen (the finder switching as the shutter fires, a
+// question over the movie screen) would leave the capture waiting for a stitch for good, and
+// the power-off with it; the application asks for it once the end has found no taker
+// (REC_CAM_AskOwedStitch).
+std::atomic<uint8_t> s_stitch_owed{0};
+// The kind of the capture last started was a sweep (read by the application at its 0x8000).
+std::atomic<uint8_t> s_sweep_started{0};
 
 // The capture-settings block: byte i is the value of the setting of row i; byte 53 is
 // computed (rec_cam_MakeCaptSettings).
@@ -311,8 +321,9 @@ void send_event_bytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
 
 // ---- the capture sequence -----------------------------------------------------------------
 
-uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t drive_detail) {
+uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t drive_detail, uint8_t step) {
     s_cap.auto_hdr = s_cap.hand_held_night = s_cap.panorama = 0;
+    s_sweep_started = 0;
     if (s_cap.state == 12 || s_cap.in_movie) {
         s_cap.in_movie = 0;
         return REC_STRG_CAPT_IN_MOVIE;
@@ -325,12 +336,18 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
     // recording has written the still mode the movie leaves for, whose hand-held night or
     // sweep the companion does not shoot in a movie, and whose end would never come.
     const bool dial_kinds = rec_cam_MovieShooting() == 0;
-    if ((dial_kinds && (mode_dial == 56 || mode_dial == 96)) || iso == 254) {
+    // A sweep or a hand-held night shot starts with its image step; a start without a step is
+    // the single image the companion shot. The two meet when the mode dial turns at the
+    // instant of the full press: the companion chose its kind by the mode it knew, MODE_DIAL
+    // already holds the new one, and a sweep's end or a night shot's frames would never come.
+    const bool frames = step != 0;
+    if (frames && ((dial_kinds && (mode_dial == 56 || mode_dial == 96)) || iso == 254)) {
         s_cap.hand_held_night = 1;
         return REC_STRG_CAPT_HANDHELD_NIGHT;
     }
-    if (dial_kinds && (mode_dial == 80 || mode_dial == 57)) {
+    if (frames && dial_kinds && (mode_dial == 80 || mode_dial == 57)) {
         s_cap.panorama = 1;
+        s_sweep_started = 1;
         return REC_STRG_CAPT_PANORAMA;
     }
     return (drive_detail & 0xF0) == 0x90 ? REC_STRG_CAPT_WB_BRACKET : REC_STRG_CAPT_NORMAL;
@@ -365,7 +382,7 @@ int32_t start_capt(const RecCamCmd* record) {
     start.header = request.spoolAddr;
     start.word1 = request.smallMemoryBlockSize;
     start.settings = settings;
-    start.capture_type = classify(auto_hdr, mode_dial, iso, drive_detail);
+    start.capture_type = classify(auto_hdr, mode_dial, iso, drive_detail, request.option);
     start.auto_hdr = s_cap.auto_hdr ? (request.autoHdr2ndRelease != 0 ? 2 : 1) : 0;
     start.read_data = request.postDevelopment == 1 ? 1 : 0;
     start.step = request.option;
@@ -511,6 +528,7 @@ int32_t arc_stitch(const RecCamCmd* record) {
     s_cap.capture_running = 0;
     SYS_RL_Set(SYS_RLH_PANORAMA_CAPT, SYS_RL_MODE_SET);
     s_cap.host_ack_pending = 1;
+    if (result == 0 && s_cap.panorama) s_stitch_owed = 1;
     rec_ctrl_SendEvent(0x8028, &result, sizeof result);
     EVNT_STAT_SetAppStatus(kCtrlStatusCapturing, 0, "rec_cam_capt_ArcStitchComp", __LINE__);
     s_cap.not_cancelled = 1;
@@ -895,6 +913,8 @@ uint8_t rec_cam_EarlyStartPending() { return s_cap.early_start; }
 void rec_cam_Init() {
     uint32_t state = s_cap.state;
     s_cap = CaptureData{};
+    s_stitch_owed = 0;
+    s_sweep_started = 0;
     s_cap.state = state;
     s_cap.not_cancelled = 1;
     rec_shoot_Init();
@@ -927,9 +947,18 @@ int32_t REC_CAM_GetProgressSub(RecCamProgress* out) {
 }
 
 int32_t REC_CAM_ReqStartStitch() {
+    s_stitch_owed = 0;
     ExtifCbReq request{rec_ctrl_rcvPanoramaStitchCb};
     EXTIF_REC_StartStitch(&request);
     return 0;
+}
+
+uint8_t REC_CAM_SweepStarted() { return s_sweep_started; }
+
+int32_t REC_CAM_AskOwedStitch() {
+    if (s_stitch_owed.exchange(0) == 0) return 0;
+    REC_CAM_ReqStartStitch();
+    return 1;
 }
 
 int32_t REC_CAM_CancelIfCapturing() {

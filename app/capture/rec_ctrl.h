@@ -140,6 +140,14 @@ int32_t REC_CAM_GetProgressSub(RecCamProgress* out);
 // The recording screen asks the companion to stitch the panorama; its end comes back as
 // command 103.
 int32_t REC_CAM_ReqStartStitch();
+// The stitch of a sweep that ended well when no screen asked for it as the sweep's end was
+// dispatched (the end reached a screen other than the sweep's): asked for as the screen
+// would, so that the capture ends and the stitched picture is written. 1 when one was owed.
+int32_t REC_CAM_AskOwedStitch();
+// 1 when the capture last started (its 0x8000) was taken as a sweep: at the sweep's mode dial
+// with its image step. A plain shot at that dial (the companion chose it by the mode it knew
+// as the dial turned at the full press) reads 0, and its end comes as any shot's.
+uint8_t REC_CAM_SweepStarted();
 // In state 3 the running capture is cancelled (reason 1); 0.
 int32_t REC_CAM_CancelIfCapturing();
 // Cancels the noise reduction after a long exposure (command 49); `done` (may be null) is

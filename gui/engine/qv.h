@@ -267,6 +267,8 @@ int32_t QvEngine_setScenarioDirectory(QvEngine* engine, const char* path);
 int32_t QvEngine_setScenarioTable(QvEngine* engine, const QvScenarioList* table);
 int32_t QvEngine_setImmediateEvents(QvEngine* engine, uint32_t on);
 int32_t QvEngine_getActivity(QvEngine* engine);
+// The events posted and not yet delivered to the scenarios (0 for an engine not set up).
+int32_t QvEngine_getQueuedEvents(QvEngine* engine);
 int32_t QvEngine_setUpdatePolicy(QvEngine* engine, int32_t activity);
 int32_t QvEngine_getUpdatePolicy();
 void QvEngine_setDefaultColor(QvEngine* engine, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -532,6 +532,14 @@ int32_t QvEngine_getActivity(QvEngine* e) {
     return queued ? 1 : 0;
 }
 
+int32_t QvEngine_getQueuedEvents(QvEngine* e) {
+    if (!QvEngine_isInitialised(e)) return 0;
+    qvMutex_lock(e->queueMutex);
+    int32_t queued = static_cast<int32_t>(e->processingQueue->count) + static_cast<int32_t>(e->postingQueue->count);
+    qvMutex_unlock(e->queueMutex);
+    return queued;
+}
+
 int32_t QvEngine_setUpdatePolicy(QvEngine*, int32_t activity) {
     QvEngine_clearTimingMode();
     if (activity == 0 || activity == 1) QvEngine_setTimingMode(4);

@@ -170,6 +170,39 @@ TEST_F(Found, ASweepWithTheOpticalFinderLeavesTheUsbFunctionAndThePowerOff) {
     EXPECT_TRUE(card_clean());
 }
 
+// A sweep that the companion shot as the finder switch turned to the optical finder (its
+// answers late): the screens that took the sweep's end were not the sweep's, and the camera
+// asks for the stitch itself. The stitched picture is on the card and the power-off
+// suspends. Before, nobody asked for the stitch, the capture waited for it and the camera
+// never suspended.
+TEST_F(Found, ASweepWhoseEndNoSweepScreenTookIsStitchedAndThePowerOffSuspends) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    ASSERT_EQ(run(kept("sweep_as_the_finder_turns_to_the_optical_finder_then_poweroff_never_suspends.txt"), 120), 0)
+        << err();
+    EXPECT_EQ(err().find("never asked for the stitch"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00001.JPG"), "4912x1080");
+    EXPECT_TRUE(card_clean());
+}
+
+// The mode dial turned to the sweep panorama at the instant of a full press in live view:
+// the companion shoots the plain still its settings page still asks for, and the camera takes
+// it as that still. It is on the card, the power-off suspends, and after the wake a sweep
+// writes its stitched picture. Before, the live-view screen went to the sweep's state at the
+// capture's start and waited there for a sweep's end (and capture control for its stitch):
+// the power-off never suspended.
+TEST_F(Found, AFullPressAsTheDialTurnsToTheSweepWritesItsStillAndASweepFollows) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string scenario = kept("sweep_dial_and_full_press_in_one_instant_in_live_view_then_poweroff_never_suspends.txt");
+    ASSERT_EQ(run(scenario + "release S2\nrelease S1\n" + kSweepAgain, 120), 0) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 3u) << "the first press's still, the one at the dial's instant and the sweep";
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00002.JPG"), "4272x2400") << "the size the settings gave";
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/DSC00003.JPG"), "4912x1080");
+    EXPECT_TRUE(card_clean());
+}
+
 // A sweep panorama in live view: the sweep's frames, its end, the stitch the screen asks
 // for and the stitched picture written under the number the sweep's start took; then the
 // USB host takes the mass-storage function and the power-off suspends. Before, the sweep

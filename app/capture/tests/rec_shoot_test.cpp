@@ -638,6 +638,57 @@ TEST_F(Shooting, ACancelWhileCapturingIsReportedAtTheEndOfTheCapture) {
     EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0) << "outside a capture: nothing";
 }
 
+// At the sweep's mode dial a capture is a sweep only with its image step: a start without a
+// step (the plain shot the companion chose by the mode it knew as the dial turned) ends as a
+// shot (0x8001), a sweep's end waits for its stitch. A good sweep's end leaves its stitch owed
+// until asked for; a failed one owes none.
+TEST_F(Shooting, AtTheSweepsDialOnlyAStartWithItsImageStepIsASweepAndItsEndOwesTheStitch) {
+    camera_mode(1);
+    set(STG_PARAM_ID_MODE_DIAL, 80);
+    // The companion's command, then the events capture control sent drained.
+    auto say = [this](uint32_t index, const std::vector<uint8_t>& data) {
+        companion(index, data);
+        settle();
+    };
+    auto start = [&](uint8_t step) {
+        ExtifStartCaptReq request{};
+        request.option = step;
+        std::vector<uint8_t> bytes(sizeof request);
+        std::memcpy(bytes.data(), &request, sizeof request);
+        say(0, bytes);               // START_CAPT
+        rec_cam_SetCapturePhase(2);  // as a start the card took leaves it
+    };
+    start(0);
+    EXPECT_EQ(REC_CAM_SweepStarted(), 0);
+    say(1, {0, 0, 0, 0});  // END_CAPT
+    EXPECT_EQ(events(0x8001).size(), 1u) << "the plain shot's end";
+    EXPECT_EQ(rec_cam_GetCapturePhase(), 0u);
+    say(62, {0, 0, 0, 0});  // the end's acknowledgement
+
+    struct Case {
+        uint8_t result;
+        int32_t owed;
+    };
+    for (const Case& c : {Case{0, 1}, Case{2, 0}}) {
+        start(1);
+        EXPECT_EQ(REC_CAM_SweepStarted(), 1);
+        say(1, {0, 0, 0, 0});
+        EXPECT_EQ(events(0x8001).size(), 1u) << "a sweep ends with its stitch";
+        say(80, {c.result});  // the end of the sweep
+        EXPECT_EQ(REC_CAM_AskOwedStitch(), c.owed) << int(c.result);
+        EXPECT_EQ(REC_CAM_AskOwedStitch(), 0) << "asked once";
+        say(79, {0, 0, 0, 0});  // the stitch's end
+        say(62, {0, 0, 0, 0});
+    }
+    start(1);
+    say(1, {0, 0, 0, 0});
+    say(80, {0});
+    EXPECT_EQ(REC_CAM_ReqStartStitch(), 0);  // the sweep's screen asks
+    EXPECT_EQ(REC_CAM_AskOwedStitch(), 0) << "nothing owed once the screen asked";
+    say(79, {0, 0, 0, 0});
+    say(62, {0, 0, 0, 0});
+}
+
 // An auto-HDR capture tells the companion while its processing runs (record 44 with 0x20),
 // whether its end comes straight away or after the noise reduction, and that it is over (0).
 TEST_F(Shooting, AnAutoHdrCaptureReportsItsProcessingToTheCompanion) {

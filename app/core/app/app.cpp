@@ -249,6 +249,7 @@ void app_Step(const uint8_t* message, int32_t length) {
         }
     }
     qvt_Update();
+    evth_AfterUpdate(engine);
     app_SetTimer(engine);
     APP_FlushBeep();
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/capture/rec_ctrl.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
@@ -30,6 +31,8 @@ constexpr int32_t kNone = -1;
 QvEngineContext* s_engine = nullptr;
 
 void conv_post(uint32_t event) { evth_PostQvtEvent(s_engine, event); }
+// A sweep's end (4302) was posted to the screens and not yet seen delivered (tsk_app).
+bool s_sweep_end_posted = false;
 void conv_line(const char* text, uint32_t value) { APP_LogInf(kConvLog, kLocConv, 0, value, text); }
 bool capture_processing() { return (EVNT_STAT_GetAppStatus() & kAppStatusCaptProc) != 0; }
 
@@ -531,8 +534,11 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             return;
         case 0x8000: {
             evth_FlushDeferred();
+            // The sweep's start only for a capture that capture control took as a sweep: a plain
+            // shot at the sweep's dial ends as a shot, and the sweep's state would wait for good.
             uint8_t mode = app_Rec_GetRecMode();
-            conv_post(APP_GetCwbFlag() != 0 || (mode != 80 && mode != 57) ? 4051 : 4301);
+            const bool sweep = APP_GetCwbFlag() == 0 && (mode == 80 || mode == 57) && REC_CAM_SweepStarted() != 0;
+            conv_post(sweep ? 4301 : 4051);
             return;
         }
         case 0x8001:
@@ -569,6 +575,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
         case 0x8028:
         case 0x8029:
             conv_post(code == 0x8026 ? 4054 : code == 0x8028 ? 4302 : 4303);
+            if (code == 0x8028) s_sweep_end_posted = true;
             tail();
             return;
         case 0x9000:
@@ -802,6 +809,12 @@ void evth_ResetDeferred() {
 void evth_ResetDialState() {
     s_dial_direction = 0;
     s_dial_pending = 0;
+}
+
+void evth_AfterUpdate(QvEngineContext* engine) {
+    if (!s_sweep_end_posted || QvEngineContext_GetQueuedEvents(engine) != 0) return;
+    s_sweep_end_posted = false;
+    REC_CAM_AskOwedStitch();
 }
 
 void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {

@@ -123,6 +123,12 @@ int32_t evth_AppChangeResult(const EvthContext* ctx);
 
 // Dispatches one application event (the message from byte 4: source, event id, payload).
 void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine);
+// After the scene engine's update, once the screens have had a sweep's end (4302): only the
+// sweep's own screen asks for its stitch, so an end that reached another screen or went under
+// a dialog (the finder switched as the shutter fired, a question over the movie screen) has
+// its stitch asked for here (REC_CAM_AskOwedStitch). The capture then ends and its picture is
+// written, where it would wait for the stitch, and every power-off after it, for good.
+void evth_AfterUpdate(QvEngineContext* engine);
 // Deferral of 0x7028, 0x705C, 0x3000 and 0x7033 by 100 ms.
 void evth_DeferEvent(uint16_t code, const uint8_t* payload);
 void evth_FlushDeferred();

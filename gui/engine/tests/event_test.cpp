@@ -90,6 +90,21 @@ TEST_F(Events, QueueGrowsByTenAndKeepsTheOrder) {
     EXPECT_EQ(heard_.records.size(), 21u);
 }
 
+// The events waiting for their delivery: counted from the post to the update that delivers
+// them, whether a handler takes them or none does (the scenario drops it).
+TEST_F(Events, TheQueuedEventsAreCountedUntilTheUpdateDeliversThem) {
+    EXPECT_EQ(QvEngine_getQueuedEvents(nullptr), 0);
+    load("scenario e.qvf\nroot frames 1\n on event 7\n  param 7\n  fire\n end\nend\n");
+    EXPECT_EQ(QvEngine_getQueuedEvents(&engine_), 0);
+    QvEngine_postEvent(&engine_, 7);
+    QvEngine_postEvent(&engine_, 4302);  // no handler
+    EXPECT_EQ(QvEngine_getQueuedEvents(&engine_), 2);
+    QvEngine_update();
+    EXPECT_EQ(QvEngine_getQueuedEvents(&engine_), 0);
+    ASSERT_EQ(heard_.records.size(), 1u);
+    EXPECT_EQ(heard_.records[0], (std::vector<int32_t>{7}));
+}
+
 TEST_F(Events, PostsFromTwoThreadsAllArrive) {
     load("scenario e.qvf\nroot frames 1\n on event 1\n  param 1\n  fire\n end\n on event 2\n  param 2\n  fire\n end\nend\n");
     auto poster = [this](uint32_t id) {
