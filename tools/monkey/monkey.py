@@ -118,6 +118,11 @@ CARD_OUT_SECONDS = 0.2
 # answers before a cable): SET sooner lands on the screen before the question and answers
 # nothing.
 ASKED_AFTER_SECONDS = 2.0
+# A movie stopped by MOVIE is closed before the recording screen takes the key again, which a
+# slow card stretches: a press while it closes starts nothing. A person waits for the screen
+# to come back before the next movie, and the random user presses MOVIE this long after a stop
+# at the soonest (sooner, it could not know whether a movie records).
+MOVIE_AGAIN_SECONDS = 3.0
 
 
 def out_too_short(lines):
@@ -174,6 +179,7 @@ class World:
         # card put in, the cable pulled; ASKED_AFTER_SECONDS), None when there was none since
         # the last wake.
         self.since_asking = None
+        self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
         # A start's marks come once: the resume's after a wake, the shooting screen's after the
@@ -242,10 +248,21 @@ class World:
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
+        if line == "press MOVIE" and self.movie_too_soon() is not None:
+            return ("never", "MOVIE again while the movie it stopped may still be closing")
         # MOVIE is tapped, never held (a held MOVIE would start a movie under other lines).
         if "MOVIE" in self.held and not (len(w) == 2 and w[0] == "wait" or line == "release MOVIE"):
             return ("never", "MOVIE held")
         return None
+
+    def movie_too_soon(self):
+        """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS),
+        None when it may come: no movie stopped by the key since the last wake or card pulled,
+        or one records (the press stops it), or it would start nothing (no live view, no card)."""
+        if self.since_stop is None or self.recording or not self.lv or self.slot is None:
+            return None
+        rest = MOVIE_AGAIN_SECONDS - self.since_stop
+        return math.ceil(round(rest * 100, 6)) / 100 if rest > 1e-9 else None
 
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
@@ -271,6 +288,8 @@ class World:
                     self.answerable())
         if len(w) == 2 and w[0] == "wait" and self.since_asking is not None:
             self.since_asking += float(w[1])
+        if len(w) == 2 and w[0] == "wait" and self.since_stop is not None:
+            self.since_stop += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
@@ -283,6 +302,7 @@ class World:
                     self.movie_cards.add(self.slot[1])
                 if not self.recording:
                     self.asking()
+                    self.since_stop = 0.0
         elif w[0] == "release":
             self.held.discard(w[1])
             if answered:
@@ -305,6 +325,7 @@ class World:
                 self.movie_cards.add(self.slot[1])
             self.slot = None
             self.recording = False
+            self.since_stop = None
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
@@ -325,7 +346,7 @@ class World:
             self.off, self.asleep = False, True
         elif w[0] == "wake":
             self.off = self.asleep = False
-            self.since_asking = None
+            self.since_asking = self.since_stop = None
             self.woke = self.started = True
             self.resume_waits = set()
             if self.again:
@@ -403,6 +424,8 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
+            self.emit(f"wait {rest:.2f}")
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
         self.gap()
 

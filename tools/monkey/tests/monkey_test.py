@@ -430,6 +430,15 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + usb,
              "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + self.ANSWERS + usb, None),
+            # MOVIE again while the movie it stopped may still be closing (a slow card's writes):
+            # the press may start nothing, and the random user would not know whether a movie
+            # records. A press that stops a movie, or after the wait, may come.
+            (self.MOVIE + ["wait 0.16", "press MOVIE"],
+             "line 14: press MOVIE: MOVIE again while the movie it stopped may still be closing"),
+            (self.MOVIE + ["wait 2", "press MOVIE"], "MOVIE again while the movie it stopped"),
+            (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "press MOVIE", "wait 0.3",
+                           "release MOVIE"], None),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"], None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
