@@ -112,6 +112,17 @@ SNAPSHOT_EVERY = 15  # lines
 # so a card pulled and put back within that is one no person moves (the camera never learns
 # it was out, and the card's first writes after it go nowhere).
 CARD_OUT_SECONDS = 0.2
+# The questions about a movie come once the camera has closed it and read its card again: the
+# movie's stop, the card put back, the card given back by the PC's cable. A person answers what
+# the screen shows, and the random user answers 2 s after such a line at the soonest (its
+# answers before a cable): SET sooner lands on the screen before the question and answers
+# nothing.
+ASKED_AFTER_SECONDS = 2.0
+# A movie stopped by MOVIE is closed before the recording screen takes the key again, which a
+# slow card stretches: a press while it closes starts nothing. A person waits for the screen
+# to come back before the next movie, and the random user presses MOVIE this long after a stop
+# at the soonest (sooner, it could not know whether a movie records).
+MOVIE_AGAIN_SECONDS = 3.0
 
 
 def out_too_short(lines):
@@ -164,6 +175,11 @@ class World:
         # not by a wake's own.
         self.again = False
         self.rewoke = False  # the questions of a wake that may ask them again are waiting
+        # The seconds waited since the last line that makes the camera ask (a movie's stop, a
+        # card put in, the cable pulled; ASKED_AFTER_SECONDS), None when there was none since
+        # the last wake.
+        self.since_asking = None
+        self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
         # A start's marks come once: the resume's after a wake, the shooting screen's after the
@@ -232,19 +248,48 @@ class World:
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
+        if line == "press MOVIE" and self.movie_too_soon() is not None:
+            return ("never", "MOVIE again while the movie it stopped may still be closing")
         # MOVIE is tapped, never held (a held MOVIE would start a movie under other lines).
         if "MOVIE" in self.held and not (len(w) == 2 and w[0] == "wait" or line == "release MOVIE"):
             return ("never", "MOVIE held")
         return None
+
+    def movie_too_soon(self):
+        """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS),
+        None when it may come: no movie stopped by the key since the last wake or card pulled,
+        or one records (the press stops it), or it would start nothing (no live view, no card)."""
+        if self.since_stop is None or self.recording or not self.lv or self.slot is None:
+            return None
+        rest = MOVIE_AGAIN_SECONDS - self.since_stop
+        return math.ceil(round(rest * 100, 6)) / 100 if rest > 1e-9 else None
+
+    def asking(self):
+        """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
+        self.since_asking = 0.0
+
+    def answerable(self):
+        """Whether a question a line made the camera ask can be on the screen by now."""
+        if self.since_asking is None:
+            return True
+        own = sum(float(a.split()[1]) for a in self.ANSWERS if a.startswith("wait "))
+        return self.since_asking - own >= ASKED_AFTER_SECONDS - 1e-9
 
     def take(self, line):
         """The line's effect on the person's and the world's state."""
         w = line.split()
         if not w or w[0].startswith("#"):
             return
-        # Answers given with an arrow held are not the person's (see LET_GO_TO_ANSWER).
+        # Answers given with an arrow held are not the person's (see LET_GO_TO_ANSWER), nor
+        # those given while a movie records (nothing is asked before its end) or sooner than the
+        # question can come after the line that makes the camera ask.
         answered = (self.recent[1 - len(self.ANSWERS):] + [line] == self.ANSWERS and
-                    not self.held & set(LET_GO_TO_ANSWER) - {"ENTER"})
+                    not self.held & set(LET_GO_TO_ANSWER) - {"ENTER"} and not self.recording and
+                    self.answerable())
+        if len(w) == 2 and w[0] == "wait" and self.since_asking is not None:
+            self.since_asking += float(w[1])
+        if len(w) == 2 and w[0] == "wait" and self.since_stop is not None:
+            self.since_stop += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
@@ -255,6 +300,9 @@ class World:
                 self.unanswered = self.unanswered or self.recording
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
+                if not self.recording:
+                    self.asking()
+                    self.since_stop = 0.0
         elif w[0] == "release":
             self.held.discard(w[1])
             if answered:
@@ -265,17 +313,28 @@ class World:
         elif w[:2] == ["insert", "card"]:
             self.slot = (w[2], w[3])
             self.unanswered = self.unanswered or w[3] in self.movie_cards
+            self.asking()
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
             # A card pulled out ends its movie as the movie key would (its questions wait for
-            # its return): the next MOVIE starts one.
+            # its return): the next MOVIE starts one. A card whose questions were answered may
+            # ask them again at its next mount (`again`: the repair the answer ran took none of
+            # its writes), and that mount is the card's return when it comes back before a wake.
+            if self.again and self.slot is not None:
+                self.movie_cards.add(self.slot[1])
             self.slot = None
             self.recording = False
+            self.since_stop = None
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
             self.usb = w[1] == "plug"
+            # The card the PC's cable gave back is mounted again, and a card whose questions
+            # may come again (`again`) asks them then.
+            if w[1] == "unplug" and self.again and self.slot is not None:
+                self.unanswered = True
+                self.asking()
         elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
             self.hdmi = w[1] == "plug"
         elif w[:2] == ["dial", "LV_OVF_Change"]:
@@ -287,6 +346,7 @@ class World:
             self.off, self.asleep = False, True
         elif w[0] == "wake":
             self.off = self.asleep = False
+            self.since_asking = self.since_stop = None
             self.woke = self.started = True
             self.resume_waits = set()
             if self.again:
@@ -364,6 +424,8 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
+            self.emit(f"wait {rest:.2f}")
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
         self.gap()
 

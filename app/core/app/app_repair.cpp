@@ -207,9 +207,16 @@ int32_t post_17201(const EvthContext* ctx) { return evth_Post(ctx, 17201); }
 // error's dialog then stands over the question and takes the keys, no answer reaches it and
 // the cable it keeps waits for ever. The recovery the questions offer could write nothing: the
 // question leaves as when the card's error comes under it (`card_read_only`), and the card's
-// next mount asks again.
+// next mount asks again. So too when the card refused a write before the question came (the
+// card error's notice, 4403 with 0, at a movie's last writes, whose recording's end then asks
+// about it): that notice keeps the card's error for the mount (mount flag 0x01), and its
+// dialog already stands where the question would come.
 constexpr uint16_t kMountStateCardError = 1;
-bool card_in_error() { return APP_GetMountType() != 0 && APP_GetMountState() == kMountStateCardError; }
+constexpr uint8_t kMountFlagCardErrorKept = 0x01;
+bool card_in_error() {
+    if (APP_GetMountType() == 0) return false;
+    return APP_GetMountState() == kMountStateCardError || (APP_GetMountFlags() & kMountFlagCardErrorKept) != 0;
+}
 
 int32_t s1430_entry(const EvthContext* ctx) {
     s_repair.cancel_byte = 0;

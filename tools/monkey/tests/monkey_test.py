@@ -413,6 +413,32 @@ class Shrinking(unittest.TestCase):
               "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
+            # Nothing is asked while a movie records, nor before the question can come after
+            # the movie's stop: SET then answers nothing, and the questions wait for the cable.
+            (self.MOVIE[:5] + self.ANSWERS + self.MOVIE[5:] + usb,
+             "line 24: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + [*monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"] + usb,
+             "line 23: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + ["wait 0.6", *monkey.ANSWER, "wait 1", *monkey.ANSWER] + usb,
+             "the recovery's questions unanswered"),
+            # A movie's questions answered may come again at the card's next mount before any
+            # wake: the card put back, or given back by the PC's cable.
+            (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"] + usb,
+             "line 28: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"]
+             + self.ANSWERS + usb, None),
+            (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + usb,
+             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + self.ANSWERS + usb, None),
+            # MOVIE again while the movie it stopped may still be closing (a slow card's writes):
+            # the press may start nothing, and the random user would not know whether a movie
+            # records. A press that stops a movie, or after the wait, may come.
+            (self.MOVIE + ["wait 0.16", "press MOVIE"],
+             "line 14: press MOVIE: MOVIE again while the movie it stopped may still be closing"),
+            (self.MOVIE + ["wait 2", "press MOVIE"], "MOVIE again while the movie it stopped"),
+            (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "press MOVIE", "wait 0.3",
+                           "release MOVIE"], None),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"], None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):

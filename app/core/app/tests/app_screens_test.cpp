@@ -365,7 +365,8 @@ TEST_F(Screens, ABootMountErrorWithTheSwitchElsewhereOnlyClearsTheShownFlag) {
 // tells its error (mount state 1, "Card error. Reinsert the card."): a write the recovery's own
 // check made was refused and the card takes no more. Its error's dialog stands over a question,
 // so no answer would reach it: a question is not asked then, and one that is up leaves at the
-// mount's notice; a card that mounted well is asked, and its notice changes nothing.
+// mount's notice; a card that mounted well is asked, and its notice changes nothing, unless it
+// refused a write before the question came.
 TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     boot();
     evth_SetListener(evth_RepairListener);
@@ -385,7 +386,15 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     }
     EXPECT_TRUE(left({EVTH_EVENT_STATE_ENTRY, 1430})) << "the card's error before the question";
     EXPECT_NE(dlg_GetLastRequestId(), 3074) << "the question is not drawn";
+    // A write the card refused before the question came (a movie's last writes, whose
+    // recording's end then asks about it) on a card that mounted well: the card error's notice
+    // keeps its error for the mount, its dialog stands where the question would come, and the
+    // question is not asked either.
     APP_SetMountState(0);
+    APP_SetMountFlags(0x01, 1);
+    EXPECT_TRUE(left({EVTH_EVENT_STATE_ENTRY, 1430})) << "a write refused before the question";
+    EXPECT_NE(dlg_GetLastRequestId(), 3074) << "the question is not drawn";
+    APP_SetMountFlags(0x01, 0);
     EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, 1430}));
     EXPECT_EQ(dlg_GetLastRequestId(), 3074);
 }
