@@ -1301,22 +1301,55 @@ def read_png(path):
     return width, height, zlib.decompress(idat)
 
 
+# The text tesseract read from each snapshot, by a digest of the picture's bytes: the screens
+# a process meets again (the shooting screen, a menu's page, in run after run of a list of
+# seeds or of a shrink) are read once.
+SCREEN_TEXTS = {}
+
+
+def screen_texts(pictures, folder):
+    """The text tesseract reads from each picture ({digest: path} -> {digest: text}). Those not
+    read before are read by one run of tesseract over a list of them (written in `folder` for
+    the while), which reads each page as a run of its own would and puts a form feed between
+    the pages; where that run fails or its pages do not match the list, each picture is read
+    by a run of its own. Only a read that ended well is kept for later."""
+    new = [(digest, path) for digest, path in pictures.items() if digest not in SCREEN_TEXTS]
+    texts = {}
+    if len(new) > 1:
+        listing = os.path.join(folder, ".screens.txt")
+        try:
+            with open(listing, "w") as out:
+                out.write("".join(path + "\n" for _, path in new))
+            status, out, err = sh(["tesseract", listing, "stdout", "--psm", "11"], timeout=60 * len(new))
+        finally:
+            if os.path.exists(listing):
+                os.unlink(listing)
+        pages = out.split("\f")
+        if status == 0 and len(pages) == len(new):
+            for (digest, _), text in zip(new, pages):
+                SCREEN_TEXTS[digest] = text
+    for digest, path in new:
+        if digest not in SCREEN_TEXTS:
+            status, out, err = sh(["tesseract", path, "stdout", "--psm", "11"], timeout=60)
+            if status == 0:
+                SCREEN_TEXTS[digest] = out
+            texts[digest] = out
+    return {digest: SCREEN_TEXTS.get(digest, texts.get(digest, "")) for digest in pictures}
+
+
 def check_screens(root):
     problems = []
-    seen = set()
     if shutil.which("tesseract") is None:
         return ["tesseract is not installed (scripts/setup.sh installs it)"]
+    first = {}  # digest -> the first snapshot that shows it
     for name in sorted(os.listdir(root)):
         if not re.match(r"snap-\d+\.png$", name):
             continue
-        path = os.path.join(root, name)
-        with open(path, "rb") as f:
-            digest = hashlib.sha1(f.read()).hexdigest()
-        if digest in seen:
-            continue
-        seen.add(digest)
-        status, out, err = sh(["tesseract", path, "stdout", "--psm", "11"], timeout=60)
-        text = " ".join(out.split())
+        with open(os.path.join(root, name), "rb") as f:
+            first.setdefault(hashlib.sha1(f.read()).hexdigest(), name)
+    texts = screen_texts({digest: os.path.join(root, name) for digest, name in first.items()}, root)
+    for digest, name in sorted(first.items(), key=lambda item: item[1]):
+        text = " ".join(texts[digest].split())
         if re.search(r"STR\s*ID|\[!", text, re.I):
             problems.append(f"{name} shows a missing text: \"{text[:160]}\"")
         elif re.search(r"%[0-9]*[sdux]\b|\{[0-9]\}", text):

@@ -9,6 +9,7 @@ Every case works in a folder of its own under $TMPDIR (camera-test-monkey-case-*
 however it ends.
 """
 import errno
+import hashlib
 import os
 import re
 import shutil
@@ -811,6 +812,56 @@ class Screens(Folder):
                 else:
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(named, problems[0])
+
+    def test_the_snapshots_of_a_run_are_read_together_and_a_screen_seen_before_is_not_read_again(self):
+        try:
+            from PIL import Image, ImageDraw, ImageFont
+        except ImportError:
+            self.skipTest("Pillow missing (Debian's python3-pil)")
+        if shutil.which("tesseract") is None:
+            self.skipTest("tesseract missing")
+        font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28)
+        # Texts no other case draws, so that no screen of them was read before in this process.
+        screens = {"snap-001.png": "[!STRID] 4127", "snap-002.png": "Quality 4127",
+                   "snap-003.png": "Frames %d of 4127", "snap-004.png": "[!STRID] 4127"}
+        for name, text in screens.items():
+            picture = Image.new("RGB", (640, 480), (17, 17, 34))
+            ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
+            picture.save(os.path.join(self.dir, name))
+        digests = {}
+        for name in screens:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                digests[name] = hashlib.sha1(f.read()).hexdigest()
+        # The process's reads of these screens go with the case (none is there before it).
+        for digest in digests.values():
+            monkey.SCREEN_TEXTS.pop(digest, None)
+            self.addCleanup(monkey.SCREEN_TEXTS.pop, digest, None)
+        reads = []
+        real_sh = monkey.sh
+
+        def sh(command, cwd=None, timeout=300):
+            if command[0] == "tesseract":
+                reads.append(command[1])
+            return real_sh(command, cwd, timeout)
+
+        with unittest.mock.patch.object(monkey, "sh", sh):
+            problems = monkey.check_screens(self.dir)
+            # One run of tesseract for the three screens (the fourth shows the first again),
+            # each named by the first snapshot that shows it, as a run of its own names it.
+            self.assertEqual(len(reads), 1, reads)
+            self.assertEqual(len(problems), 2, problems)
+            self.assertTrue(problems[0].startswith("snap-001.png shows a missing text"), problems)
+            self.assertTrue(problems[1].startswith("snap-003.png shows an unfilled placeholder"), problems)
+            self.assertEqual(sorted(os.listdir(self.dir)), sorted(screens), "the list of pictures is gone")
+            for name in screens:
+                status, out, err = real_sh(["tesseract", os.path.join(self.dir, name), "stdout", "--psm", "11"])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(monkey.SCREEN_TEXTS[digests[name]], out, f"{name} read as a run of its own reads it")
+            # The same screens again (another run's snapshots): none is read again.
+            del reads[:]
+            os.rename(os.path.join(self.dir, "snap-002.png"), os.path.join(self.dir, "snap-009.png"))
+            self.assertEqual(monkey.check_screens(self.dir), problems)
+            self.assertEqual(reads, [])
 
 
 class KeptScenarios(Folder):
