@@ -40,8 +40,10 @@ Status: 0 every invariant held (check: every file's), 1 an invariant broke (name
 output) or a file cannot be read or a run kept (named, with the reason, on standard error),
 2 a usage error.
 """
+import ctypes
 import datetime
 import errno
+import functools
 import hashlib
 import json
 import math
@@ -728,6 +730,41 @@ def mtools_env():
 
 
 STALL_SECONDS = 60  # real seconds without a mark or a line of output: the run hangs (--stall)
+
+
+def _libc_call(name):
+    try:
+        call = getattr(ctypes.CDLL(None, use_errno=True), name)
+    except (OSError, AttributeError):
+        return None
+    call.restype = ctypes.c_int
+    return call
+
+
+PERSONALITY = _libc_call("personality")
+PRCTL = _libc_call("prctl")
+ADDR_NO_RANDOMIZE = 0x0040000
+PR_SET_PDEATHSIG = 1
+
+
+def camera_child(parent):
+    """In the camera's process before its exec (`parent` this process's id): it is killed when
+    this process ends, however this one ends (a camera left running would go on writing its
+    root; one whose parent ended before this call ends at once), and it starts with the
+    host's address randomisation off. On virtual time camera_main turns that off itself by
+    starting again (its loading and the sanitizers' set-up a second time); started so, it
+    finds it off and goes on."""
+    if PRCTL is not None:
+        PRCTL(ctypes.c_int(PR_SET_PDEATHSIG), ctypes.c_ulong(signal.SIGKILL), ctypes.c_ulong(0), ctypes.c_ulong(0),
+              ctypes.c_ulong(0))
+        if os.getppid() != parent:
+            os._exit(125)
+    if PERSONALITY is not None:
+        current = PERSONALITY(ctypes.c_ulong(0xFFFFFFFF))
+        if current != -1:
+            PERSONALITY(ctypes.c_ulong(current | ADDR_NO_RANDOMIZE))
+
+
 RUNNING = set()  # the cameras running now: ended with the runner, however it is stopped
 
 
@@ -763,6 +800,73 @@ def keep_folder(folder, keep):
     shutil.copytree(folder, keep, symlinks=True, ignore=special)
 
 
+# The watcher of the runs' folder: a shell in a session of its own that puts a background job
+# in its place and ends, so the job is nobody's child (killing this process's tree leaves it
+# running). The job reads the pipe on its descriptor 3, which ends when this process (the
+# only holder of its write end) has ended, however it ends, then removes the folder.
+WATCHER = 'exec 3<&0; { cat <&3 >/dev/null; rm -rf -- "$1"; } &'
+RUNS_ROOM = 4 << 30  # bytes: the memory and /dev/shm's room a folder there needs
+_runs_folder = None
+_watch = None  # the pipe's write end, open as long as this process runs
+
+
+def memory_available():
+    try:
+        with open("/proc/meminfo") as f:
+            for line in f:
+                if line.startswith("MemAvailable:"):
+                    return int(line.split()[1]) * 1024
+    except (OSError, ValueError, IndexError):
+        pass
+    return 0
+
+
+def watch_folder(folder):
+    """Whether a watcher removes `folder` once this process has ended (WATCHER)."""
+    global _watch
+    read_end, write_end = os.pipe()
+    try:
+        shell = subprocess.run(["/bin/sh", "-c", WATCHER, "camera-folder-watcher", folder], stdin=read_end,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        watched = shell.returncode == 0
+    except OSError:
+        watched = False
+    os.close(read_end)
+    if watched:
+        _watch = write_end
+    else:
+        os.close(write_end)
+    return watched
+
+
+def runs_folder():
+    """The folder the runs' folders are made in, once a process. A camera writes its simulated
+    RAM (a file of its root it maps shared), its cards and its backup store into its root, and
+    the outside readers their copies: on a disk's file system each page written first costs a
+    block's allocation and its journal, each of the store's syncs a commit. So the runs go in a
+    folder of /dev/shm while it and the machine's memory have room for a few runs, removed by
+    a watcher once this process has ended, however it ends (each run's own folder goes with
+    the run); else, and where no watcher starts, in the temporary folder."""
+    global _runs_folder
+    if _runs_folder is None:
+        _runs_folder = tempfile.gettempdir()
+        try:
+            shm = os.statvfs("/dev/shm")
+            room = shm.f_bavail * shm.f_frsize >= RUNS_ROOM and memory_available() >= RUNS_ROOM
+        except OSError:
+            room = False
+        if room:
+            try:
+                folder = tempfile.mkdtemp(prefix="camera-monkey-runs-", dir="/dev/shm")
+            except OSError:
+                folder = None
+            if folder is not None and watch_folder(folder):
+                _runs_folder = folder
+            elif folder is not None:
+                os.rmdir(folder)
+    return _runs_folder
+
+
 class Run:
     """One run of a scenario in a root of its own, and what it left."""
 
@@ -772,7 +876,7 @@ class Run:
         self.seed = seed
         self.faults = faults
         self.keep = keep
-        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-")
+        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-", dir=runs_folder())
         self.root = os.path.join(self.dir, "root")
         os.makedirs(os.path.join(self.root, "nv"))
         os.makedirs(os.path.join(self.root, "media"))
@@ -817,7 +921,7 @@ class Run:
         start = time.monotonic()
         with open(out_path, "w") as out, open(err_path, "w") as err:
             proc = subprocess.Popen([self.args.camera], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                    start_new_session=True)
+                                    start_new_session=True, preexec_fn=functools.partial(camera_child, os.getpid()))
             RUNNING.add(proc)
             timed_out = False
             try:

@@ -9,14 +9,17 @@ Every case works in a folder of its own under $TMPDIR (camera-test-monkey-case-*
 however it ends.
 """
 import errno
+import functools
 import hashlib
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import unittest.mock
 
@@ -47,7 +50,8 @@ class Scenarios(Folder):
                 out.write("\n".join(lines + ["no-such-verb"]) + "\n")
             env = dict(os.environ, CAMERA_ROOT=os.path.join(self.dir, "root"), CAMERA_SCENARIO=path,
                        CAMERA_TIME="virtual")
-            done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=60)
+            done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=60,
+                                  preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
             with self.subTest(seed=seed, profile=profile):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(f"line {len(lines) + 1}: unknown verb \"no-such-verb\"", done.stderr)
@@ -862,6 +866,50 @@ class Screens(Folder):
             os.rename(os.path.join(self.dir, "snap-002.png"), os.path.join(self.dir, "snap-009.png"))
             self.assertEqual(monkey.check_screens(self.dir), problems)
             self.assertEqual(reads, [])
+
+
+class RunsFolder(unittest.TestCase):
+    # A runner ended at once (as a CTest time-out or a killed soak ends it): its runs' folder
+    # goes, and so do the cameras it started.
+    RUNNER = """
+import functools, os, subprocess, sys, tempfile
+sys.path.insert(0, sys.argv[1])
+import monkey
+folder = monkey.runs_folder()
+os.makedirs(os.path.join(tempfile.mkdtemp(prefix="camera-test-monkey-", dir=folder), "root", "media"))
+child = subprocess.Popen(["sleep", "60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
+print(folder, child.pid, flush=True)
+os.kill(os.getpid(), 9)
+"""
+
+    def test_a_killed_runner_leaves_neither_its_folder_nor_its_cameras(self):
+        done = subprocess.run([sys.executable, "-c", self.RUNNER, os.path.dirname(os.path.abspath(monkey.__file__))],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, -9, done.stderr)
+        folder, camera = done.stdout.split()
+
+        def running():
+            try:
+                with open(f"/proc/{camera}/stat") as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] != "Z"  # a zombie has ended
+            except OSError:
+                return False
+
+        def end():
+            if running():
+                os.kill(int(camera), signal.SIGKILL)
+
+        self.addCleanup(end)
+        for _ in range(100):
+            if not running() and not os.path.exists(folder):
+                break
+            time.sleep(0.05)  # real time: the watcher's and the kernel's work
+        self.assertFalse(running(), "the camera outlived its runner")
+        if folder == tempfile.gettempdir():
+            self.skipTest("no room in /dev/shm: the runs go in the temporary folder")
+        self.assertTrue(folder.startswith("/dev/shm/camera-monkey-runs-"), folder)
+        self.assertFalse(os.path.exists(folder), "the runs' folder outlived its runner")
 
 
 class KeptScenarios(Folder):
