@@ -27,6 +27,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import monkey  # noqa: E402
 
 CAMERA = None
+# The encoder's preset of the random user's runs (monkey.Run.camera): the cases' movies are
+# encoded as its are.
+PRESET = os.environ.get("CAMERA_CODEC_PRESET", "ultrafast")
 
 
 class Folder(unittest.TestCase):
@@ -680,11 +683,13 @@ class Faults(Folder):
                     out.write("card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                               "setting USB_CONNECTION 1\nwait 1\nusb plug\nwait 2\n" +
                               ("" if told else "usb unplug\n") + "wait 3\n" + shot + "poweroff\nsuspended 60\n")
-                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5",
+                           CAMERA_CODEC_PRESET=PRESET)
                 env.pop("CAMERA_FAULTS", None)
                 if faults:
                     env["CAMERA_FAULTS"] = faults
-                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                                      preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
                 self.assertEqual(done.returncode, 0, done.stderr[-2000:])
                 self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
                 card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
@@ -724,9 +729,11 @@ class Ports(Folder):
                 path = os.path.join(self.dir, profile + ".txt")
                 with open(path, "w") as out:
                     out.write("\n".join(lines) + "\n")
-                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5",
+                           CAMERA_CODEC_PRESET=PRESET)
                 env.pop("CAMERA_FAULTS", None)
-                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                                      preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
             finally:
                 for s in held:
                     s.close()
@@ -751,9 +758,11 @@ class SdCardMovies(Folder):
                       "setting MOVIE_TYPE 1\nwait 1\ndial LV_OVF_Change off\nwait 1\n"
                       "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\n"
                       "poweroff\nsuspended 60\n")
-        env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual")
+        env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual",
+                   CAMERA_CODEC_PRESET=PRESET)
         env.pop("CAMERA_FAULTS", None)
-        done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+        done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                              preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
         self.assertEqual(done.returncode, 0, done.stderr[-2000:])
         image = os.path.join(root, "media", "sd.img")
         tree = "/PRIVATE/AVCHD/BDMV"
