@@ -802,7 +802,8 @@ class SdCardMovies(Folder):
 
 
 class Screens(Folder):
-    def test_a_missing_text_on_the_panel_is_seen(self):
+    def setUp(self):
+        super().setUp()
         try:
             from PIL import Image, ImageDraw, ImageFont
         except ImportError:
@@ -810,15 +811,22 @@ class Screens(Folder):
         if shutil.which("tesseract") is None:
             self.skipTest("tesseract missing")
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28)
+
+        def draw(name, text):
+            # A panel as the camera's snapshot gives it: light text on a dark ground.
+            picture = Image.new("RGB", (640, 480), (17, 17, 34))
+            ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
+            picture.save(os.path.join(self.dir, name))
+
+        self.draw = draw
+
+    def test_a_missing_text_on_the_panel_is_seen(self):
         for text, named in (("[!STRID]", "missing text"), ("Shots left %d", "unfilled placeholder"),
                             ("Battery 100%", None)):
             with self.subTest(text=text):
                 for old in os.listdir(self.dir):
                     os.unlink(os.path.join(self.dir, old))
-                # A panel as the camera's snapshot gives it: light text on a dark ground.
-                picture = Image.new("RGB", (640, 480), (17, 17, 34))
-                ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
-                picture.save(os.path.join(self.dir, "snap-001.png"))
+                self.draw("snap-001.png", text)
                 problems = monkey.check_screens(self.dir)
                 if named is None:
                     self.assertEqual(problems, [])
@@ -827,20 +835,11 @@ class Screens(Folder):
                     self.assertIn(named, problems[0])
 
     def test_the_snapshots_of_a_run_are_read_together_and_a_screen_seen_before_is_not_read_again(self):
-        try:
-            from PIL import Image, ImageDraw, ImageFont
-        except ImportError:
-            self.skipTest("Pillow missing (Debian's python3-pil)")
-        if shutil.which("tesseract") is None:
-            self.skipTest("tesseract missing")
-        font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28)
         # Texts no other case draws, so that no screen of them was read before in this process.
         screens = {"snap-001.png": "[!STRID] 4127", "snap-002.png": "Quality 4127",
                    "snap-003.png": "Frames %d of 4127", "snap-004.png": "[!STRID] 4127"}
         for name, text in screens.items():
-            picture = Image.new("RGB", (640, 480), (17, 17, 34))
-            ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
-            picture.save(os.path.join(self.dir, name))
+            self.draw(name, text)
         digests = {}
         for name in screens:
             with open(os.path.join(self.dir, name), "rb") as f:
