@@ -30,12 +30,25 @@ protected:
         return text;
     }
     std::string image() { return (root_ / "root/media" / card_).string(); }
-    // The card's volume behind its partition table, as a file the FAT tools read.
+    // The card's volume behind its partition table, as a file the FAT tools read: copied once
+    // for each state of the image (no camera started since, the image's size and times the
+    // same), so that the checks of one state share one copy.
     std::string volume() {
         const std::string out = (root_ / "volume.img").string();
-        EXPECT_TRUE(copy_volume(image(), out));
+        struct stat now {};
+        const bool known = ::stat(image().c_str(), &now) == 0;
+        const std::string state = image() + " " + std::to_string(spawned_.size()) + " " + std::to_string(now.st_ino) +
+                                  " " + std::to_string(now.st_size) + " " + std::to_string(now.st_mtim.tv_sec) + "." +
+                                  std::to_string(now.st_mtim.tv_nsec) + " " + std::to_string(now.st_ctim.tv_sec) + "." +
+                                  std::to_string(now.st_ctim.tv_nsec);
+        if (known && state == volume_state_ && std::filesystem::exists(out)) return out;
+        volume_state_.clear();
+        const bool copied = copy_volume(image(), out);
+        EXPECT_TRUE(copied);
+        if (copied && known) volume_state_ = state;
         return out;
     }
+    std::string volume_state_;  // the state of the image volume.img was copied from, else ""
     // The stills of the card's first DCF folder, by name.
     std::vector<std::string> stills() {
         const std::string listing = (root_ / "listing.txt").string();
@@ -51,14 +64,24 @@ protected:
     std::string readable_still(const std::string& card_path) {
         const std::string jpeg = (root_ / "still.jpg").string();
         const std::string report = (root_ / "exif.txt").string();
+        std::filesystem::remove(jpeg);
         EXPECT_EQ(sh("mcopy -n -i " + volume() + " " + card_path + " " + jpeg), 0) << card_path;
-        EXPECT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0) << read_file(report);
-        EXPECT_NE(read_file(report).find("Validate"), std::string::npos);
+        // One exiftool run (a Perl program's start each) for the check and the size.
+        EXPECT_EQ(sh("exiftool -s -validate -warning -a -ImageSize " + jpeg + " >" + report), 0) << read_file(report);
+        const std::string said = read_file(report);
+        EXPECT_NE(said.find("Validate"), std::string::npos) << said;
         EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
-        EXPECT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
-        std::string size = read_file(report);
-        while (!size.empty() && size.back() == '\n') size.pop_back();
-        return size;
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t colon = line.find(':');
+            if (line.compare(0, 9, "ImageSize") != 0 || colon == std::string::npos) continue;
+            std::string size = line.substr(colon + 1);
+            size.erase(0, size.find_first_not_of(' '));
+            while (!size.empty() && (size.back() == '\n' || size.back() == ' ')) size.pop_back();
+            return size;
+        }
+        ADD_FAILURE() << "no picture size: " << said;
+        return "";
     }
     bool card_clean() { return sh("fsck.fat -n " + volume() + " >/dev/null 2>&1") == 0; }
     // The index's three files on the card, none of them empty.

@@ -40,8 +40,10 @@ Status: 0 every invariant held (check: every file's), 1 an invariant broke (name
 output) or a file cannot be read or a run kept (named, with the reason, on standard error),
 2 a usage error.
 """
+import ctypes
 import datetime
 import errno
+import functools
 import hashlib
 import json
 import math
@@ -790,6 +792,41 @@ def mtools_env():
 
 
 STALL_SECONDS = 60  # real seconds without a mark or a line of output: the run hangs (--stall)
+
+
+def _libc_call(name):
+    try:
+        call = getattr(ctypes.CDLL(None, use_errno=True), name)
+    except (OSError, AttributeError):
+        return None
+    call.restype = ctypes.c_int
+    return call
+
+
+PERSONALITY = _libc_call("personality")
+PRCTL = _libc_call("prctl")
+ADDR_NO_RANDOMIZE = 0x0040000
+PR_SET_PDEATHSIG = 1
+
+
+def camera_child(parent):
+    """In the camera's process before its exec (`parent` this process's id): it is killed when
+    this process ends, however this one ends (a camera left running would go on writing its
+    root; one whose parent ended before this call ends at once), and it starts with the
+    host's address randomisation off. On virtual time camera_main turns that off itself by
+    starting again (its loading and the sanitizers' set-up a second time); started so, it
+    finds it off and goes on."""
+    if PRCTL is not None:
+        PRCTL(ctypes.c_int(PR_SET_PDEATHSIG), ctypes.c_ulong(signal.SIGKILL), ctypes.c_ulong(0), ctypes.c_ulong(0),
+              ctypes.c_ulong(0))
+        if os.getppid() != parent:
+            os._exit(125)
+    if PERSONALITY is not None:
+        current = PERSONALITY(ctypes.c_ulong(0xFFFFFFFF))
+        if current != -1:
+            PERSONALITY(ctypes.c_ulong(current | ADDR_NO_RANDOMIZE))
+
+
 RUNNING = set()  # the cameras running now: ended with the runner, however it is stopped
 
 
@@ -825,6 +862,73 @@ def keep_folder(folder, keep):
     shutil.copytree(folder, keep, symlinks=True, ignore=special)
 
 
+# The watcher of the runs' folder: a shell in a session of its own that puts a background job
+# in its place and ends, so the job is nobody's child (killing this process's tree leaves it
+# running). The job reads the pipe on its descriptor 3, which ends when this process (the
+# only holder of its write end) has ended, however it ends, then removes the folder.
+WATCHER = 'exec 3<&0; { cat <&3 >/dev/null; rm -rf -- "$1"; } &'
+RUNS_ROOM = 4 << 30  # bytes: the memory and /dev/shm's room a folder there needs
+_runs_folder = None
+_watch = None  # the pipe's write end, open as long as this process runs
+
+
+def memory_available():
+    try:
+        with open("/proc/meminfo") as f:
+            for line in f:
+                if line.startswith("MemAvailable:"):
+                    return int(line.split()[1]) * 1024
+    except (OSError, ValueError, IndexError):
+        pass
+    return 0
+
+
+def watch_folder(folder):
+    """Whether a watcher removes `folder` once this process has ended (WATCHER)."""
+    global _watch
+    read_end, write_end = os.pipe()
+    try:
+        shell = subprocess.run(["/bin/sh", "-c", WATCHER, "camera-folder-watcher", folder], stdin=read_end,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        watched = shell.returncode == 0
+    except OSError:
+        watched = False
+    os.close(read_end)
+    if watched:
+        _watch = write_end
+    else:
+        os.close(write_end)
+    return watched
+
+
+def runs_folder():
+    """The folder the runs' folders are made in, once a process. A camera writes its simulated
+    RAM (a file of its root it maps shared), its cards and its backup store into its root, and
+    the outside readers their copies: on a disk's file system each page written first costs a
+    block's allocation and its journal, each of the store's syncs a commit. So the runs go in a
+    folder of /dev/shm while it and the machine's memory have room for a few runs, removed by
+    a watcher once this process has ended, however it ends (each run's own folder goes with
+    the run); else, and where no watcher starts, in the temporary folder."""
+    global _runs_folder
+    if _runs_folder is None:
+        _runs_folder = tempfile.gettempdir()
+        try:
+            shm = os.statvfs("/dev/shm")
+            room = shm.f_bavail * shm.f_frsize >= RUNS_ROOM and memory_available() >= RUNS_ROOM
+        except OSError:
+            room = False
+        if room:
+            try:
+                folder = tempfile.mkdtemp(prefix="camera-monkey-runs-", dir="/dev/shm")
+            except OSError:
+                folder = None
+            if folder is not None and watch_folder(folder):
+                _runs_folder = folder
+            elif folder is not None:
+                os.rmdir(folder)
+    return _runs_folder
+
+
 class Run:
     """One run of a scenario in a root of its own, and what it left."""
 
@@ -834,7 +938,7 @@ class Run:
         self.seed = seed
         self.faults = faults
         self.keep = keep
-        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-")
+        self.dir = tempfile.mkdtemp(prefix="camera-test-monkey-", dir=runs_folder())
         self.root = os.path.join(self.dir, "root")
         os.makedirs(os.path.join(self.root, "nv"))
         os.makedirs(os.path.join(self.root, "media"))
@@ -879,7 +983,7 @@ class Run:
         start = time.monotonic()
         with open(out_path, "w") as out, open(err_path, "w") as err:
             proc = subprocess.Popen([self.args.camera], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                    start_new_session=True)
+                                    start_new_session=True, preexec_fn=functools.partial(camera_child, os.getpid()))
             RUNNING.add(proc)
             timed_out = False
             try:
@@ -1363,22 +1467,55 @@ def read_png(path):
     return width, height, zlib.decompress(idat)
 
 
+# The text tesseract read from each snapshot, by a digest of the picture's bytes: the screens
+# a process meets again (the shooting screen, a menu's page, in run after run of a list of
+# seeds or of a shrink) are read once.
+SCREEN_TEXTS = {}
+
+
+def screen_texts(pictures, folder):
+    """The text tesseract reads from each picture ({digest: path} -> {digest: text}). Those not
+    read before are read by one run of tesseract over a list of them (written in `folder` for
+    the while), which reads each page as a run of its own would and puts a form feed between
+    the pages; where that run fails or its pages do not match the list, each picture is read
+    by a run of its own. Only a read that ended well is kept for later."""
+    new = [(digest, path) for digest, path in pictures.items() if digest not in SCREEN_TEXTS]
+    texts = {}
+    if len(new) > 1:
+        listing = os.path.join(folder, ".screens.txt")
+        try:
+            with open(listing, "w") as out:
+                out.write("".join(path + "\n" for _, path in new))
+            status, out, err = sh(["tesseract", listing, "stdout", "--psm", "11"], timeout=60 * len(new))
+        finally:
+            if os.path.exists(listing):
+                os.unlink(listing)
+        pages = out.split("\f")
+        if status == 0 and len(pages) == len(new):
+            for (digest, _), text in zip(new, pages):
+                SCREEN_TEXTS[digest] = text
+    for digest, path in new:
+        if digest not in SCREEN_TEXTS:
+            status, out, err = sh(["tesseract", path, "stdout", "--psm", "11"], timeout=60)
+            if status == 0:
+                SCREEN_TEXTS[digest] = out
+            texts[digest] = out
+    return {digest: SCREEN_TEXTS.get(digest, texts.get(digest, "")) for digest in pictures}
+
+
 def check_screens(root):
     problems = []
-    seen = set()
     if shutil.which("tesseract") is None:
         return ["tesseract is not installed (scripts/setup.sh installs it)"]
+    first = {}  # digest -> the first snapshot that shows it
     for name in sorted(os.listdir(root)):
         if not re.match(r"snap-\d+\.png$", name):
             continue
-        path = os.path.join(root, name)
-        with open(path, "rb") as f:
-            digest = hashlib.sha1(f.read()).hexdigest()
-        if digest in seen:
-            continue
-        seen.add(digest)
-        status, out, err = sh(["tesseract", path, "stdout", "--psm", "11"], timeout=60)
-        text = " ".join(out.split())
+        with open(os.path.join(root, name), "rb") as f:
+            first.setdefault(hashlib.sha1(f.read()).hexdigest(), name)
+    texts = screen_texts({digest: os.path.join(root, name) for digest, name in first.items()}, root)
+    for digest, name in sorted(first.items(), key=lambda item: item[1]):
+        text = " ".join(texts[digest].split())
         if re.search(r"STR\s*ID|\[!", text, re.I):
             problems.append(f"{name} shows a missing text: \"{text[:160]}\"")
         elif re.search(r"%[0-9]*[sdux]\b|\{[0-9]\}", text):

@@ -9,13 +9,17 @@ Every case works in a folder of its own under $TMPDIR (camera-test-monkey-case-*
 however it ends.
 """
 import errno
+import functools
+import hashlib
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import unittest.mock
 
@@ -23,6 +27,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import monkey  # noqa: E402
 
 CAMERA = None
+# The encoder's preset of the random user's runs (monkey.Run.camera): the cases' movies are
+# encoded as its are.
+PRESET = os.environ.get("CAMERA_CODEC_PRESET", "ultrafast")
 
 
 class Folder(unittest.TestCase):
@@ -46,7 +53,8 @@ class Scenarios(Folder):
                 out.write("\n".join(lines + ["no-such-verb"]) + "\n")
             env = dict(os.environ, CAMERA_ROOT=os.path.join(self.dir, "root"), CAMERA_SCENARIO=path,
                        CAMERA_TIME="virtual")
-            done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=60)
+            done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=60,
+                                  preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
             with self.subTest(seed=seed, profile=profile):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(f"line {len(lines) + 1}: unknown verb \"no-such-verb\"", done.stderr)
@@ -701,11 +709,13 @@ class Faults(Folder):
                     out.write("card vx new card.img 256\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
                               "setting USB_CONNECTION 1\nwait 1\nusb plug\nwait 2\n" +
                               ("" if told else "usb unplug\n") + "wait 3\n" + shot + "poweroff\nsuspended 60\n")
-                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5",
+                           CAMERA_CODEC_PRESET=PRESET)
                 env.pop("CAMERA_FAULTS", None)
                 if faults:
                     env["CAMERA_FAULTS"] = faults
-                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                                      preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
                 self.assertEqual(done.returncode, 0, done.stderr[-2000:])
                 self.assertEqual("the cable out during the PC's read 1 of /dev/vx" in done.stderr, told)
                 card = monkey.Card(os.path.join(root, "media", "card.img"), self.dir)
@@ -745,9 +755,11 @@ class Ports(Folder):
                 path = os.path.join(self.dir, profile + ".txt")
                 with open(path, "w") as out:
                     out.write("\n".join(lines) + "\n")
-                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5")
+                env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual", CAMERA_SEED="5",
+                           CAMERA_CODEC_PRESET=PRESET)
                 env.pop("CAMERA_FAULTS", None)
-                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+                done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                                      preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
             finally:
                 for s in held:
                     s.close()
@@ -772,9 +784,11 @@ class SdCardMovies(Folder):
                       "setting MOVIE_TYPE 1\nwait 1\ndial LV_OVF_Change off\nwait 1\n"
                       "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\npress MOVIE\nwait 0.2\nrelease MOVIE\nwait 3\n"
                       "poweroff\nsuspended 60\n")
-        env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual")
+        env = dict(os.environ, CAMERA_ROOT=root, CAMERA_SCENARIO=path, CAMERA_TIME="virtual",
+                   CAMERA_CODEC_PRESET=PRESET)
         env.pop("CAMERA_FAULTS", None)
-        done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300)
+        done = subprocess.run([CAMERA], env=env, capture_output=True, text=True, timeout=300,
+                              preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
         self.assertEqual(done.returncode, 0, done.stderr[-2000:])
         image = os.path.join(root, "media", "sd.img")
         tree = "/PRIVATE/AVCHD/BDMV"
@@ -814,7 +828,8 @@ class SdCardMovies(Folder):
 
 
 class Screens(Folder):
-    def test_a_missing_text_on_the_panel_is_seen(self):
+    def setUp(self):
+        super().setUp()
         try:
             from PIL import Image, ImageDraw, ImageFont
         except ImportError:
@@ -822,21 +837,113 @@ class Screens(Folder):
         if shutil.which("tesseract") is None:
             self.skipTest("tesseract missing")
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 28)
+
+        def draw(name, text):
+            # A panel as the camera's snapshot gives it: light text on a dark ground.
+            picture = Image.new("RGB", (640, 480), (17, 17, 34))
+            ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
+            picture.save(os.path.join(self.dir, name))
+
+        self.draw = draw
+
+    def test_a_missing_text_on_the_panel_is_seen(self):
         for text, named in (("[!STRID]", "missing text"), ("Shots left %d", "unfilled placeholder"),
                             ("Battery 100%", None)):
             with self.subTest(text=text):
                 for old in os.listdir(self.dir):
                     os.unlink(os.path.join(self.dir, old))
-                # A panel as the camera's snapshot gives it: light text on a dark ground.
-                picture = Image.new("RGB", (640, 480), (17, 17, 34))
-                ImageDraw.Draw(picture).text((40, 200), text, font=font, fill=(255, 255, 255))
-                picture.save(os.path.join(self.dir, "snap-001.png"))
+                self.draw("snap-001.png", text)
                 problems = monkey.check_screens(self.dir)
                 if named is None:
                     self.assertEqual(problems, [])
                 else:
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(named, problems[0])
+
+    def test_the_snapshots_of_a_run_are_read_together_and_a_screen_seen_before_is_not_read_again(self):
+        # Texts no other case draws, so that no screen of them was read before in this process.
+        screens = {"snap-001.png": "[!STRID] 4127", "snap-002.png": "Quality 4127",
+                   "snap-003.png": "Frames %d of 4127", "snap-004.png": "[!STRID] 4127"}
+        for name, text in screens.items():
+            self.draw(name, text)
+        digests = {}
+        for name in screens:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                digests[name] = hashlib.sha1(f.read()).hexdigest()
+        # The process's reads of these screens go with the case (none is there before it).
+        for digest in digests.values():
+            monkey.SCREEN_TEXTS.pop(digest, None)
+            self.addCleanup(monkey.SCREEN_TEXTS.pop, digest, None)
+        reads = []
+        real_sh = monkey.sh
+
+        def sh(command, cwd=None, timeout=300):
+            if command[0] == "tesseract":
+                reads.append(command[1])
+            return real_sh(command, cwd, timeout)
+
+        with unittest.mock.patch.object(monkey, "sh", sh):
+            problems = monkey.check_screens(self.dir)
+            # One run of tesseract for the three screens (the fourth shows the first again),
+            # each named by the first snapshot that shows it, as a run of its own names it.
+            self.assertEqual(len(reads), 1, reads)
+            self.assertEqual(len(problems), 2, problems)
+            self.assertTrue(problems[0].startswith("snap-001.png shows a missing text"), problems)
+            self.assertTrue(problems[1].startswith("snap-003.png shows an unfilled placeholder"), problems)
+            self.assertEqual(sorted(os.listdir(self.dir)), sorted(screens), "the list of pictures is gone")
+            for name in screens:
+                status, out, err = real_sh(["tesseract", os.path.join(self.dir, name), "stdout", "--psm", "11"])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(monkey.SCREEN_TEXTS[digests[name]], out, f"{name} read as a run of its own reads it")
+            # The same screens again (another run's snapshots): none is read again.
+            del reads[:]
+            os.rename(os.path.join(self.dir, "snap-002.png"), os.path.join(self.dir, "snap-009.png"))
+            self.assertEqual(monkey.check_screens(self.dir), problems)
+            self.assertEqual(reads, [])
+
+
+class RunsFolder(unittest.TestCase):
+    # A runner ended at once (as a CTest time-out or a killed soak ends it): its runs' folder
+    # goes, and so do the cameras it started.
+    RUNNER = """
+import functools, os, subprocess, sys, tempfile
+sys.path.insert(0, sys.argv[1])
+import monkey
+folder = monkey.runs_folder()
+os.makedirs(os.path.join(tempfile.mkdtemp(prefix="camera-test-monkey-", dir=folder), "root", "media"))
+child = subprocess.Popen(["sleep", "60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         preexec_fn=functools.partial(monkey.camera_child, os.getpid()))
+print(folder, child.pid, flush=True)
+os.kill(os.getpid(), 9)
+"""
+
+    def test_a_killed_runner_leaves_neither_its_folder_nor_its_cameras(self):
+        done = subprocess.run([sys.executable, "-c", self.RUNNER, os.path.dirname(os.path.abspath(monkey.__file__))],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, -9, done.stderr)
+        folder, camera = done.stdout.split()
+
+        def running():
+            try:
+                with open(f"/proc/{camera}/stat") as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] != "Z"  # a zombie has ended
+            except OSError:
+                return False
+
+        def end():
+            if running():
+                os.kill(int(camera), signal.SIGKILL)
+
+        self.addCleanup(end)
+        for _ in range(100):
+            if not running() and not os.path.exists(folder):
+                break
+            time.sleep(0.05)  # real time: the watcher's and the kernel's work
+        self.assertFalse(running(), "the camera outlived its runner")
+        if folder == tempfile.gettempdir():
+            self.skipTest("no room in /dev/shm: the runs go in the temporary folder")
+        self.assertTrue(folder.startswith("/dev/shm/camera-monkey-runs-"), folder)
+        self.assertFalse(os.path.exists(folder), "the runs' folder outlived its runner")
 
 
 class KeptScenarios(Folder):
