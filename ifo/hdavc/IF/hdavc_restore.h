@@ -172,6 +172,10 @@ private:
     // Restore event 10 or 11: answer and state, the counters two per value.
     void LogAnswer(UInt32 event, UInt32 answer) const;
     UInt32 RemoveMovRecFile(const char* name);
+    // The clip of a stream removed as opened without its chapter, made for it in the set (the
+    // journal kept the clip's creation but not the chapter's start), released: written out it
+    // would be clip information of a stream the medium no longer holds.
+    UInt32 ReleaseUnplayedClip(const char* name);
     // Play item n of playlist 0 and its clip gone, the clip before no longer joined to it.
     UInt32 DeleteLastRecItem(UInt32 item);
     // One record: its ID, length and payload (attached to the file object as an image).
