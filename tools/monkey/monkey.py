@@ -494,10 +494,14 @@ class User:
             return self.tap("MOVIE")
         # A movie the card cut (a write it refused) is asked about at once, over the movie
         # screen, and the camera starts the cable's function once the question is answered
-        # (the recovery's screen keeps the cable for its end): the person answers first.
+        # (the recovery's screen keeps the cable for its end): the person answers first. The
+        # repair the answers start (a pulled MP4 movie's card put back) ends on a screen with
+        # its OK ("Database rebuilt."), which keeps the cable as well: the person answers it
+        # too, once the repair had the time it takes (nothing asked: SET changes nothing).
         if self.world.unanswered:
             self.let_go_to_answer()
-            self.emit(*self.answers(2), "wait 3")
+            answers = self.answers(2)
+            self.emit(*answers, "wait 3", *(ANSWER + ("wait 3",) if answers else ()))
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
             self.emit("setting USB_CONNECTION 1", "wait 1", "usb plug")
