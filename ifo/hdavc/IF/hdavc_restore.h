@@ -101,6 +101,10 @@ public:
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
+    // A recovery that could not be done (no medium to close the recording on, or its files
+    // refused): the salvage is asked for at the next load too, the failure journalled in the
+    // HD-AVC status.
+    void MarkRecoveryFailed();
     // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
     // entry point; 0xa0f20011 asks for another run.
