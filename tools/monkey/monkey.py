@@ -901,11 +901,13 @@ class Run:
         enter = "press ENTER\nwait 0.2\nrelease ENTER\n"
         # The journal of the internal flash keeps an operation of one card open for its
         # restore, and the camera mounts no other card until that card is back and restored
-        # ("NOTSAME_MEDIA_ID"), as a person is asked to put it back: each card but the last is
-        # powered on once more after the others, so that a card refused behind another card's
-        # restore is read after it.
+        # ("NOTSAME_MEDIA_ID"), as a person is asked to put it back: each card is powered on
+        # once more after the others, so that a card refused behind another card's restore is
+        # read after it, and a card whose power-on recovered an interrupted movie (a restore
+        # or salvage, the one question its mount asks) is asked at its next mount for the
+        # repair that mount left (a pulled MP4 movie's).
         cards = [card for card in self.inserted if os.path.exists(os.path.join(self.root, "media", card[0]))]
-        for image, kind in cards + cards[:-1]:
+        for image, kind in cards + cards:
             text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                     f"wait 3\n{enter}wait 1\n{enter}wait 15\npoweroff\nsuspended 60\n")
             status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)
