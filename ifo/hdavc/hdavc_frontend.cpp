@@ -173,6 +173,9 @@ UInt32 hdAvcIfo::RecoverMedium() {
     if (mp_rec->IsRecFileOpen()) {
         rc = mp_rec->AbandonRecFile();
         GetBackup()->CloseStreamFile(0, 0);
+        // The close journalled balances the recording's records: a recording whose medium
+        // went keeps its salvage by the failure journalled after it.
+        if (rc != hdavc::kOk) mp_restore->MarkRecoveryFailed();
     }
     return rc != hdavc::kOk ? rc : mp_restore->Recovery();
 }

@@ -610,6 +610,9 @@ private:
     // The mount's quick mount found another card than the journals' (MountBody): the AV index
     // is read from the card's files, not from the journal.
     UInt8 m_bJournalOfOtherCard = 0;
+    // The full mount found the card the journals describe (MountBody): a salvage pending for
+    // it keeps them (DiscMount).
+    UInt8 m_bDiscMountOfJournalCard = 0;
     // The mount's salvage found the medium taking no writes (its switch, its worn blocks):
     // nothing was salvaged, and the journals stay on the flash through the unmount, so that
     // the medium's next mount that takes writes salvages it (SalvageExec, UnmountNormal).

@@ -382,6 +382,7 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
         // had no power, after another card's mount in the slot): the flash's journals describe
         // that card, and replayed here they would pass for this card's index. They go, and the
         // load reads this card's own files.
+        if (disc) m_bDiscMountOfJournalCard = IsRecordedMediaId(mp_deviceInfo->id) ? 1 : 0;
         if (!disc && !IsRecordedMediaId(mp_deviceInfo->id)) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashMount : another card than the journal's\n");
             DestroyAllBackupData();
@@ -404,11 +405,14 @@ ErrCd AviMMgr::DiscMount(const char* path) {
     // Seam: the AV index is detached here.
     // A medium waiting for its salvage whose quick mount failed (going as it was read) keeps
     // the journals the salvage replays until this mount has the medium: a failed one leaves
-    // them for the medium's return.
+    // them for the medium's return. The card they describe keeps them through this mount too
+    // (its quick mount refused by a write it failed under the salvage before): dropped, its
+    // recording would stay a stream without its database.
     const bool salvagePending = mp_msm->GetSalvage() != 0;
     if (!salvagePending) DestroyAllBackupData();
+    m_bDiscMountOfJournalCard = 0;
     ErrCd rc = MountBody(path, true);
-    if (salvagePending && mp_msm->GetFsMount() != 0) DestroyAllBackupData();
+    if (salvagePending && mp_msm->GetFsMount() != 0 && m_bDiscMountOfJournalCard == 0) DestroyAllBackupData();
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : Mount Completed\\n");
     return rc;
 }

@@ -558,10 +558,14 @@ class User:
             return self.tap("MOVIE")
         # A movie the card cut (a write it refused) is asked about at once, over the movie
         # screen, and the camera starts the cable's function once the question is answered
-        # (the recovery's screen keeps the cable for its end): the person answers first.
+        # (the recovery's screen keeps the cable for its end): the person answers first. The
+        # repair the answers start (a pulled MP4 movie's card put back) ends on a screen with
+        # its OK ("Database rebuilt."), which keeps the cable as well: the person answers it
+        # too, once the repair had the time it takes (nothing asked: SET changes nothing).
         if self.world.unanswered:
             self.let_go_to_answer()
-            self.emit(*self.answers(2), "wait 3")
+            answers = self.answers(2)
+            self.emit(*answers, "wait 3", *(ANSWER + ("wait 3",) if answers else ()))
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
             self.emit("setting USB_CONNECTION 1", "wait 1", "usb plug")
@@ -1063,11 +1067,13 @@ class Run:
         enter = "press ENTER\nwait 0.2\nrelease ENTER\n"
         # The journal of the internal flash keeps an operation of one card open for its
         # restore, and the camera mounts no other card until that card is back and restored
-        # ("NOTSAME_MEDIA_ID"), as a person is asked to put it back: each card but the last is
-        # powered on once more after the others, so that a card refused behind another card's
-        # restore is read after it.
+        # ("NOTSAME_MEDIA_ID"), as a person is asked to put it back: each card is powered on
+        # once more after the others, so that a card refused behind another card's restore is
+        # read after it, and a card whose power-on recovered an interrupted movie (a restore
+        # or salvage, the one question its mount asks) is asked at its next mount for the
+        # repair that mount left (a pulled MP4 movie's).
         cards = [card for card in self.inserted if os.path.exists(os.path.join(self.root, "media", card[0]))]
-        for image, kind in cards + cards[:-1]:
+        for image, kind in cards + cards:
             text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
                     f"wait 3\n{enter}wait 1\n{enter}wait 15\npoweroff\nsuspended 60\n")
             status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)

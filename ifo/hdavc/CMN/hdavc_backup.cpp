@@ -81,6 +81,7 @@ Backup::Backup(hdAvcIfo_File* file)
 
 void Backup::Reset() {
     std::memset(m_status, 0, sizeof m_status);
+    m_recoveryFailed = 0;
     m_status[7] = 1;  // the root object exists
     m_status[8] = 1;  // and is a directory
     m_finalizeValid = false;
@@ -515,7 +516,7 @@ UInt32 Backup::WriteHdAvcStatus() {
     for (int i = 0; i < 4; ++i) p.Put8(m_status[i]);
     p.Put32(m_invalidClip);
     for (int i = 4; i < 9; ++i) p.Put8(m_status[i]);
-    p.Put8(0);
+    p.Put8(m_recoveryFailed);
     p.Put32(m_clusterSize);
     p.Put32(m_recordingDevice);
     HDAVC_PAYLOAD_RECORD(ID_HDAVC_STATUS, p);

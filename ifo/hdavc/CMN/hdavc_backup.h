@@ -154,6 +154,12 @@ public:
     bool IsBackupDirExist() const { return m_status[0] != 0; }
     void SetBackupFilesExist(bool on) { m_status[1] = on; }
     bool IsBackupFilesExist() const { return m_status[1] != 0; }
+    // The last recovery of the medium failed (it found no medium to write to, or the medium
+    // refused the database's files): the HD-AVC status carries it in its reserved byte, so
+    // that the journal, balanced by the close the recovery wrote, still asks for the salvage
+    // after a power cycle.
+    void SetRecoveryFailed(bool on) { m_recoveryFailed = on ? 1 : 0; }
+    bool IsRecoveryFailed() const { return m_recoveryFailed != 0; }
     void SetLengthMismatch(bool on) { m_status[2] = on; }
     bool GetLengthMismatch() const { return m_status[2] != 0; }
     void SetStreamDirExist(bool on) { m_status[3] = on; }
@@ -227,6 +233,7 @@ private:
     // Backup Dir, Backup Files, Length Mismatch, Stream Dir, BD-RE3.0 Dir, BDAV Structure,
     // BD-RE3.0 MetaFiles, Root object, Root Dir.
     UInt8 m_status[9];
+    UInt8 m_recoveryFailed = 0;
     UInt32 m_invalidClip;
     UInt32 m_clusterSize;
     UInt32 m_recordingDevice;

@@ -413,14 +413,27 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
 UInt32 hdAvcIfo_Restore::Recovery() {
     HDAVC_DB_LOGGED(kRestoreSource, FlashReload());
     LogAnswer(12, 0);
-    mp_common->mp_backup->ClearSeamlessInfo();
+    Backup& backup = *mp_common->mp_backup;
+    backup.ClearSeamlessInfo();
+    // The new sector's status starts without the failure of a recovery before this one.
+    backup.SetRecoveryFailed(false);
     UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, RecoverByState());
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->FlushDB(false));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->LoadDB());
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->SetLastClipInfoToBackup());
-    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_common->mp_backup->ChangeSector());
-    if (rc != 0) m_recoveryFailed = 1;
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, backup.ChangeSector());
+    if (rc != 0) MarkRecoveryFailed();
     return rc;
+}
+
+void hdAvcIfo_Restore::MarkRecoveryFailed() {
+    m_recoveryFailed = 1;
+    // Journalled, the failure outlives the process: the next load's replay, whose close
+    // record balances the counters, asks for the salvage again (the database never reached
+    // the medium, and the stream would stay without it).
+    Backup& backup = *mp_common->mp_backup;
+    backup.SetRecoveryFailed(true);
+    HDAVC_DB_LOGGED(kRestoreSource, backup.WriteHdAvcStatus());
 }
 
 UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position) {

@@ -101,6 +101,10 @@ public:
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
+    // A recovery that could not be done (no medium to close the recording on, or its files
+    // refused): the salvage is asked for at the next load too, the failure journalled in the
+    // HD-AVC status.
+    void MarkRecoveryFailed();
     // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
     // entry point; 0xa0f20011 asks for another run.
@@ -172,6 +176,10 @@ private:
     // Restore event 10 or 11: answer and state, the counters two per value.
     void LogAnswer(UInt32 event, UInt32 answer) const;
     UInt32 RemoveMovRecFile(const char* name);
+    // The clip of a stream removed as opened without its chapter, made for it in the set (the
+    // journal kept the clip's creation but not the chapter's start), released: written out it
+    // would be clip information of a stream the medium no longer holds.
+    UInt32 ReleaseUnplayedClip(const char* name);
     // Play item n of playlist 0 and its clip gone, the clip before no longer joined to it.
     UInt32 DeleteLastRecItem(UInt32 item);
     // One record: its ID, length and payload (attached to the file object as an image).

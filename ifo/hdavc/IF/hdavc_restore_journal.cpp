@@ -529,6 +529,8 @@ UInt32 hdAvcIfo_Restore::ReplayHdAvcStatus(UInt32 length, const UInt8* payload) 
     backup.SetBdavStructureExist(payload[9] != 0);
     backup.SetBDRE30MetaFilesExist(payload[10] != 0);
     backup.SetRootObject(payload[11] != 0, payload[12] != 0);
+    backup.SetRecoveryFailed(payload[13] != 0);
+    if (payload[13] != 0) m_recoveryFailed = 1;
     const UInt32 cluster = ByteOrder_ReadLE32(payload + 14);
     backup.SetClusterSize(cluster);
     backup.SetRecordingDevice(ByteOrder_ReadLE32(payload + 18));

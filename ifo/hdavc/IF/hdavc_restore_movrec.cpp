@@ -51,6 +51,21 @@ UInt32 hdAvcIfo_Restore::RemoveMovRecFile(const char* name) {
     return rc == kMovRecNotFound ? 0 : rc;
 }
 
+UInt32 hdAvcIfo_Restore::ReleaseUnplayedClip(const char* name) {
+    // A recording's clip is made in the slot of the play item its chapter start adds: a slot
+    // at or past playlist 0's play items is no play item's.
+    const UInt32 items = mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    for (UInt32 slot = items; slot < mp_db->GetClipInfoTableSize(); ++slot) {
+        if (!mp_db->IsClipInfoExist(slot) || std::memcmp(mp_db->GetClipInfo(slot)->GetName(), name, 5) != 0)
+            continue;
+        hdAvcIfo_Mon::ErrStr("Recovery >>> ReleaseClip(");
+        hdAvcIfo_Mon::ErrStr(name);
+        hdAvcIfo_Mon::ErrStrLn(")");
+        if (UInt32 rc = mp_db->ReleaseClipInfo(slot); rc != 0) return rc;
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Restore::RecoveryForMovRec() {
     hdAvcIfo_Mon::ErrStrLn("****** Recovery For Mov Rec ******");
     hdAvcIfo_Mon::ErrLogDec("  File Open Cnt   : ", m_fileOpenCnt);
@@ -76,6 +91,7 @@ UInt32 hdAvcIfo_Restore::RecoveryForMovRec() {
         hdAvcIfo_Log::LogRestoreEvent(1, movrec_pair(name, 0), movrec_pair(name, 2),
                                       static_cast<UInt16>(static_cast<UInt8>(name[4]) << 8 | (f & 0xff)));
         if ((rc = RemoveMovRecFile(name)) != 0) return MOVREC_LOGGED(rc);
+        if ((rc = ReleaseUnplayedClip(name)) != 0) return MOVREC_LOGGED(rc);
         ++f;
         m_fileOpenCnt -= 1;
         m_fileCloseCnt = m_fileOpenCnt;

@@ -337,6 +337,26 @@ TEST_F(HdavcRecJournalCard, TheSalvageLookOfAnotherLayoutAnswersTheDeviceMismatc
     }
 }
 
+// A recording whose chapter ended but whose stream was closed in the journal as it stood (the
+// recovery's close, nothing flushed) balances the journal's records. A recovery that then
+// failed (the card gone, or refusing the database's files) is journalled: the next load's
+// salvage look still finds the recording to salvage, as it finds none without that failure.
+TEST_F(HdavcRecJournalCard, AFailedRecoveryIsJournalledAndTheNextLookStillAsksForTheSalvage) {
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "the recovery failed" : "no recovery failed");
+        NextCard();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record({50, 50}, true, false));
+        ASSERT_EQ(Front()->GetBackup()->CloseStreamFile(0, 0), 0u);
+        if (failed) Front()->GetRestore()->MarkRecoveryFailed();
+        api.reset();
+        hdAvcIfo_If database(nullptr, 2);
+        bool salvage = !failed, restart = true, reload = true;
+        EXPECT_EQ(database.CheckSalvageStatus(dfs, 2, &salvage, &restart, &reload), 0u);
+        EXPECT_EQ(salvage, failed);
+    }
+}
+
 // The units wait for the journal until sixty or more of them are told: two batches of 50 go
 // in one record from the first unit's I picture on, the first batch's last distance reaching
 // the second batch's first I picture, the last one's the end of its unit; more units than

@@ -278,8 +278,8 @@ class Shrinking(unittest.TestCase):
         # with SET and the arrows let go.
         lines = monkey.generate(164, 300, "play")
         at = lines.index("setting USB_CONNECTION 2")
-        self.assertEqual(lines[at - 10:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
-                                             "wait 3"])
+        self.assertEqual(lines[at - 14:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                                             "wait 3", *monkey.ANSWER, "wait 3"])
         let_go = 0
         for n, seed in enumerate(range(1, 401)):
             profile = monkey.PROFILES[n % len(monkey.PROFILES)]
@@ -328,6 +328,24 @@ class Shrinking(unittest.TestCase):
         self.assertGreater(seen["answered"], 0)
         self.assertGreater(seen["tv"], 0)
         self.assertGreater(seen["again"], 0)
+
+    def test_the_answers_before_a_cable_answer_the_end_screen_of_their_repair_too(self):
+        # The repair the answers start (a pulled MP4 movie's card put back: "Database rebuilt."
+        # with its OK) keeps the cable until its end screen is answered: the person answers it
+        # 3 s after the questions, then plugs the cable (seed 1241 of the movie profile).
+        lines = monkey.generate(1241, 300, "movie")
+        answers = [*monkey.ANSWER, "wait 1", *monkey.ANSWER]
+        seen = 0
+        for i, line in enumerate(lines):
+            if line == "usb plug" or line.startswith("usb plug "):
+                before = lines[:i]
+                for at in range(len(before) - len(answers), max(-1, len(before) - len(answers) - 12), -1):
+                    if before[at:at + len(answers)] == answers:
+                        seen += 1
+                        self.assertEqual(before[at + len(answers):at + len(answers) + 5], ["wait 3", *monkey.ANSWER,
+                                                                                          "wait 3"], i + 1)
+                        break
+        self.assertGreater(seen, 0)
 
     def test_a_movies_questions_answered_are_answered_again_at_the_next_wake(self):
         # The card may have taken none of the answer's repair (it turned read-only for that
