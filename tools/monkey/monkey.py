@@ -150,6 +150,7 @@ class World:
         self.slot = None  # (kind, image) of the card in the opening, which holds one
         self.wp = {"vx": False, "sd": False}
         self.usb = False
+        self.connection = None  # the USB_CONNECTION a setting line last chose
         self.hdmi = False
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
@@ -177,7 +178,8 @@ class World:
         """None when the line may come now; else (kind, why): "orphan" when a shorter scenario
         left it without its cause (a release of a key not pressed and a press of one held, the
         full press outside the half press, a card put into a full opening or taken from an
-        empty one, a cable pulled that is not in or plugged twice, a power-off twice, a
+        empty one, a cable pulled that is not in or plugged twice, PTP/IP with no still-image
+        class chosen, a power-off twice, a
         suspend or a wake without a power-off, a wait for a start's mark with no start before
         it, a wait for a wake's mark already waited for since it, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
@@ -203,6 +205,9 @@ class World:
             return ("orphan", "plugged twice, or nothing plugged")
         if w[:2] == ["hdmi", "plug"] and self.hdmi or w[:2] == ["hdmi", "unplug"] and not self.hdmi:
             return ("orphan", "plugged twice, or nothing plugged")
+        # PTP/IP rides on the still-image class: the random user chooses it just before.
+        if w[:3] == ["usb", "plug", "ptpip"] and self.connection != "2":
+            return ("orphan", "PTP/IP with no still-image class chosen")
         if w[0] == "tv" and not self.hdmi:
             return ("orphan", "no TV on the cable")
         if w[0] == "poweroff" and (self.off or self.asleep):
@@ -278,6 +283,8 @@ class World:
             self.usb = w[1] == "plug"
         elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
             self.hdmi = w[1] == "plug"
+        elif w[:2] == ["setting", "USB_CONNECTION"] and len(w) > 2:
+            self.connection = w[2]
         elif w[:2] == ["dial", "LV_OVF_Change"]:
             self.lv = w[2] == "off"
         elif w[0] == "poweroff":

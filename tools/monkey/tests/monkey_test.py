@@ -362,6 +362,10 @@ class Shrinking(unittest.TestCase):
             (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
              "line 7: card vx wp off: the switch slid with a card in"),
             (["release menu"], "line 4: release menu: released without a press"),
+            # PTP/IP rides on the still-image class the setting before it chose.
+            (["usb plug ptpip 0"], "line 4: usb plug ptpip 0: PTP/IP with no still-image class chosen"),
+            (["setting USB_CONNECTION 1", "wait 1", "usb plug ptpip 0"], "PTP/IP with no still-image class chosen"),
+            (["setting USB_CONNECTION 2", "wait 1", "usb plug ptpip 0"], None),
             # SET held since before the questions came answers nothing: the person lets it go
             # and answers them before the cable.
             (self.MOVIE + ["press ENTER", "wait 3"] + usb,
