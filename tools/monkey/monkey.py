@@ -127,6 +127,29 @@ def out_too_short(lines):
         if len(w) == 2 and w[0] == "wait":
             waited += float(w[1])
     return None
+# The finder's switch to the live view changes the camera's mode for a moment: a MOVIE in that
+# instant starts nothing. The random user taps MOVIE at least this long after the switch.
+LV_SETTLE_SECONDS = 0.3
+
+
+def lv_too_short(lines):
+    """The wait a MOVIE pressed now still needs: LV_SETTLE_SECONDS less the waits since the
+    finder's switch to the live view (None: the last switch of the finder was long enough ago,
+    or was none to the live view)."""
+    waited = 0.0
+    for line in reversed(lines):
+        w = line.split()
+        if w[:2] == ["dial", "LV_OVF_Change"]:
+            if w[2:] == ["off"] and waited < LV_SETTLE_SECONDS:
+                return round(LV_SETTLE_SECONDS - waited, 2)
+            return None
+        if len(w) == 2 and w[0] == "wait":
+            waited += float(w[1])
+            if waited >= LV_SETTLE_SECONDS:
+                return None
+    return None
+
+
 BKUP_LINES = ["00115000 00", "01031000 03"]  # auto power off off; detection watches both slots
 PC_CARD_LINE = "# card made by a computer: "
 
@@ -1464,7 +1487,8 @@ def valid_lines(lines):
     World's orphans: a release of a key not pressed, a card taken from an empty opening, a
     wake without a power-off, a wait for a start's mark with no start before it, anything
     after the battery came out, ...). A card put in sooner than a hand's moment after one
-    came out gets the wait it lacks (CARD_OUT_SECONDS). Lines the random user would never
+    came out gets the wait it lacks (CARD_OUT_SECONDS), and so does MOVIE pressed sooner than
+    LV_SETTLE_SECONDS after the finder went to the live view. Lines the random user would never
     write where they stand are kept: `never_written` names them, and the shrinker refuses
     such a scenario."""
     out, world = [], World()
@@ -1475,6 +1499,8 @@ def valid_lines(lines):
                 break
             continue
         if line.split()[:2] == ["insert", "card"] and (rest := out_too_short(out)) is not None:
+            out.append(f"wait {rest:.2f}")
+        if line == "press MOVIE" and (rest := lv_too_short(out)) is not None:
             out.append(f"wait {rest:.2f}")
         out.append(line)
         world.take(line)
