@@ -463,7 +463,12 @@ void reset_keys(bool start_up) {
     g_keys.capt.current()[7] = 1;
     uint8_t main_latch = g_latch.main_sw;
     g_latch = Latches{};
-    g_latch.main_sw = start_up ? 8 : main_latch;
+    // A resume keeps the changes the latch holds, but the camera is on again: the state last
+    // delivered is on. Left at the off that took the camera down, a wake's on and the next
+    // off, both held while an application change was pending, ended where the last delivered
+    // state stood and collapsed to nothing: that off was never delivered and the camera
+    // never suspended.
+    g_latch.main_sw = start_up ? 8 : static_cast<uint8_t>(main_latch | 8);
     reset_stores();
     if (start_up && pRam_VarselAddr_L_0 != nullptr) {
         pRam_VarselAddr_L_0[EVNT_VARSEL_KEY_ENABLE] = 1;

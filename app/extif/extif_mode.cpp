@@ -15,7 +15,15 @@ constexpr uint8_t kModeCancel = 17;  // the switch-mode kind that cancels a pend
 // task; each is one word.
 std::atomic<ExtifModeCallback> s_switch;
 std::atomic<ExtifModeCallback> s_cancel;
-std::atomic<ExtifModeCallback> s_audio_out;
+// The audio output select's requesters, in the order of their requests: the companion answers
+// its requests in order, and the display control (an HDMI output's change) and the mode
+// control (an application change) may each have one outstanding. One slot kept only the last:
+// the first answer went to the second requester and the second answer to nobody, and the
+// display control waited for good in its HDMI change, holding the cable behind it.
+constexpr uint32_t kAudioOutRequesters = 4;
+std::atomic<ExtifModeCallback> s_audio_out[kAudioOutRequesters];
+std::atomic<uint32_t> s_audio_out_asked{0};     // requests made (the requesters' side)
+std::atomic<uint32_t> s_audio_out_answered{0};  // answers taken (the receive task's side)
 std::atomic<ExtifCallback> s_lens_update;
 std::atomic<ExtifCallback> s_histogram;
 std::atomic<uintptr_t> s_histogram_addr;
@@ -59,7 +67,9 @@ int32_t panel_out_event_done(void* data, uint32_t, ExtifCmdDesc*) {
 void extif_mode_Init() {
     s_switch = nullptr;
     s_cancel = nullptr;
-    s_audio_out = nullptr;
+    for (std::atomic<ExtifModeCallback>& slot : s_audio_out) slot = nullptr;
+    s_audio_out_asked = 0;
+    s_audio_out_answered = 0;
     s_lens_update = nullptr;
     s_histogram = nullptr;
     s_histogram_addr = 0;
@@ -110,8 +120,14 @@ int32_t EXTIF_MODE_HaifStart(uint32_t* record) { return send_plain(EXTIF_CMD_ID_
 
 int32_t EXTIF_MODE_AudioOutSel(ExtifModeReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    s_audio_out = record->callback;
-    return send_one_shot(EXTIF_CMD_ID_AUDIO_OUTSEL, record);
+    const uint32_t asked = s_audio_out_asked.load();
+    if (asked - s_audio_out_answered.load() >= kAudioOutRequesters) return EXTIF_ERR_NOT_SUPPORTED;
+    s_audio_out[asked % kAudioOutRequesters] = record->callback;
+    s_audio_out_asked = asked + 1;
+    int32_t result = send_one_shot(EXTIF_CMD_ID_AUDIO_OUTSEL, record);
+    // Not sent: no answer comes for it, and the requester is taken back.
+    if (result != EXTIF_OK) s_audio_out_asked = asked;
+    return result;
 }
 
 int32_t EXTIF_MODE_MediaCheckStart(ExtifCb8Req* record) { return send(EXTIF_CMD_ID_MEDIA_CHECK_START, record); }
@@ -188,7 +204,10 @@ int32_t extif_mode_respHistogramStart(void* data, uint32_t, ExtifCmdDesc* desc) 
 }
 
 int32_t extif_mode_respAudioOutSel(void* data, uint32_t, ExtifCmdDesc*) {
-    ExtifModeCallback callback = s_audio_out.exchange(nullptr);
+    const uint32_t answered = s_audio_out_answered.load();
+    if (answered == s_audio_out_asked.load()) return EXTIF_ERR_NOT_SUPPORTED;  // nobody asked
+    ExtifModeCallback callback = s_audio_out[answered % kAudioOutRequesters].exchange(nullptr);
+    s_audio_out_answered = answered + 1;
     if (callback == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     return callback(data, s_scratch16, 0);
 }

@@ -140,6 +140,29 @@ def out_too_short(lines):
         if len(w) == 2 and w[0] == "wait":
             waited += float(w[1])
     return None
+# The finder's switch to the live view changes the camera's mode for a moment: a MOVIE in that
+# instant starts nothing. The random user taps MOVIE at least this long after the switch.
+LV_SETTLE_SECONDS = 0.3
+
+
+def lv_too_short(lines):
+    """The wait a MOVIE pressed now still needs: LV_SETTLE_SECONDS less the waits since the
+    finder's switch to the live view (None: the last switch of the finder was long enough ago,
+    or was none to the live view)."""
+    waited = 0.0
+    for line in reversed(lines):
+        w = line.split()
+        if w[:2] == ["dial", "LV_OVF_Change"]:
+            if w[2:] == ["off"] and waited < LV_SETTLE_SECONDS:
+                return round(LV_SETTLE_SECONDS - waited, 2)
+            return None
+        if len(w) == 2 and w[0] == "wait":
+            waited += float(w[1])
+            if waited >= LV_SETTLE_SECONDS:
+                return None
+    return None
+
+
 BKUP_LINES = ["00115000 00", "01031000 03"]  # auto power off off; detection watches both slots
 PC_CARD_LINE = "# card made by a computer: "
 
@@ -163,6 +186,7 @@ class World:
         self.slot = None  # (kind, image) of the card in the opening, which holds one
         self.wp = {"vx": False, "sd": False}
         self.usb = False
+        self.connection = None  # the USB_CONNECTION a setting line last chose
         self.hdmi = False
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
@@ -195,7 +219,8 @@ class World:
         """None when the line may come now; else (kind, why): "orphan" when a shorter scenario
         left it without its cause (a release of a key not pressed and a press of one held, the
         full press outside the half press, a card put into a full opening or taken from an
-        empty one, a cable pulled that is not in or plugged twice, a power-off twice, a
+        empty one, a cable pulled that is not in or plugged twice, PTP/IP with no still-image
+        class chosen, a power-off twice, a
         suspend or a wake without a power-off, a wait for a start's mark with no start before
         it, a wait for a wake's mark already waited for since it, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
@@ -221,6 +246,9 @@ class World:
             return ("orphan", "plugged twice, or nothing plugged")
         if w[:2] == ["hdmi", "plug"] and self.hdmi or w[:2] == ["hdmi", "unplug"] and not self.hdmi:
             return ("orphan", "plugged twice, or nothing plugged")
+        # PTP/IP rides on the still-image class: the random user chooses it just before.
+        if w[:3] == ["usb", "plug", "ptpip"] and self.connection != "2":
+            return ("orphan", "PTP/IP with no still-image class chosen")
         if w[0] == "tv" and not self.hdmi:
             return ("orphan", "no TV on the cable")
         if w[0] == "poweroff" and (self.off or self.asleep):
@@ -339,6 +367,8 @@ class World:
                 self.asking()
         elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
             self.hdmi = w[1] == "plug"
+        elif w[:2] == ["setting", "USB_CONNECTION"] and len(w) > 2:
+            self.connection = w[2]
         elif w[:2] == ["dial", "LV_OVF_Change"]:
             self.lv = w[2] == "off"
         elif w[0] == "poweroff":
@@ -1662,7 +1692,8 @@ def valid_lines(lines):
     World's orphans: a release of a key not pressed, a card taken from an empty opening, a
     wake without a power-off, a wait for a start's mark with no start before it, anything
     after the battery came out, ...). A card put in sooner than a hand's moment after one
-    came out gets the wait it lacks (CARD_OUT_SECONDS). Lines the random user would never
+    came out gets the wait it lacks (CARD_OUT_SECONDS), and so does MOVIE pressed sooner than
+    LV_SETTLE_SECONDS after the finder went to the live view. Lines the random user would never
     write where they stand are kept: `never_written` names them, and the shrinker refuses
     such a scenario."""
     out, world = [], World()
@@ -1673,6 +1704,8 @@ def valid_lines(lines):
                 break
             continue
         if line.split()[:2] == ["insert", "card"] and (rest := out_too_short(out)) is not None:
+            out.append(f"wait {rest:.2f}")
+        if line == "press MOVIE" and (rest := lv_too_short(out)) is not None:
             out.append(f"wait {rest:.2f}")
         out.append(line)
         world.take(line)

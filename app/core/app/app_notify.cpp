@@ -91,8 +91,20 @@ void convert_key_sw(Conversion* c, uint16_t code, const uint8_t* data) {
         else if (state == 0) APP_AddBusy();
     } else if (code == EVNT_CODE_SW_KEY && key == 19) {
         if (evth_IsBootComplete()) {
-            if (data[3] == 1) in_transit(c, 8);
-            else APP_AddBusy();
+            // The event manager reports the media switch again after every wake (its key
+            // state starts afresh): a report of the position already in force changes no
+            // card drive, and no screen would end the change the mark stands for (the
+            // recording screens end it at a drive change's end alone), so every later main
+            // switch would wait in the latch and the power-off never come. Only a move is
+            // marked; the copy through capture control still comes as before.
+            const uint8_t in_force = APP_GetSwitchState(APP_SW_MEDIA);
+            const bool moves = in_force != (state == 1 ? 1 : 2);
+            if (data[3] == 1) {
+                if (moves) in_transit(c, 8);
+                else c->drop = true;
+            } else {
+                APP_AddBusy();
+            }
         }
     } else if (code == EVNT_CODE_SW_KEY && key == 16 && evth_IsBootComplete()) {
         APP_AddBusy();

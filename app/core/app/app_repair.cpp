@@ -29,8 +29,26 @@ struct Repair {
     uint32_t media_state;
     uint32_t list_index;  // 1-3, the media-state value of the last state read
     uint8_t phase;
+    uint8_t unmounted;  // a card's unmount completed under the screen, no mount since
 };
 Repair s_repair;
+
+// The medium the screen's questions and checks concern is still in. The media server's
+// record alone does not tell: a query of the recording's end that completes just after the
+// pull's unmount writes the gone card's record again, and the screen then checked a card that
+// was not there and asked for its repair ("The image database will be rebuilt." and the
+// repair's question over "No card"), keeping the cable for good. The unmount the screen saw
+// settles it, until a card's mount.
+bool medium_here() { return APP_IsMediumInfoKnown() && s_repair.unmounted == 0; }
+// Noted and passed on: the state's own handling of the event, where it has one, is unchanged.
+int32_t note_unmount(const EvthContext*) {
+    s_repair.unmounted = 1;
+    return 1;
+}
+int32_t note_mount(const EvthContext*) {
+    s_repair.unmounted = 0;
+    return 1;
+}
 
 int32_t dialog(uint16_t id, uint32_t value) { return dlg_DrawRequest(id, value); }
 
@@ -94,6 +112,7 @@ int32_t select_entry(const EvthContext* ctx) {
     }
     int32_t info = APP_GetTransInfoRepair();
     s_repair.exit_kind = info == 5 ? 8 : 0;
+    s_repair.unmounted = 0;
     // A medium's salvage, restore or MP4 repair asked for by a notice from before the card was
     // pulled (the recording's end told it, the screen came after the pull) concerns a card that
     // is gone: the screen leaves, and the card's next mount asks again.
@@ -166,7 +185,7 @@ int32_t s1410_entry(const EvthContext*) {
 // The server is taken back to neutral first either way: from the recovery it goes nowhere
 // else, so a restore or salvage asked of it there would never start.
 int32_t s1410_result(const EvthContext* ctx) {
-    if (ctx->event_data[0] != 0 && APP_IsMediumInfoKnown() && !off_asked() && !APP_IsRestoreAnotherCards())
+    if (ctx->event_data[0] != 0 && medium_here() && !off_asked() && !APP_IsRestoreAnotherCards())
         s_repair.exit_kind = 10;
     return evth_Post(ctx, 17151);
 }
@@ -183,7 +202,7 @@ int32_t req_1_27(const EvthContext*) { return request(1, 27); }
 int32_t s1412_16207(const EvthContext* ctx) {
     if (off_asked() || APP_IsRestoreAnotherCards()) return evth_Post(ctx, 8308);
     if (s_repair.exit_kind == 10) return evth_Post(ctx, 17150);
-    return evth_Post(ctx, APP_IsMediumInfoKnown() ? 17105 : 8308);
+    return evth_Post(ctx, medium_here() ? 17105 : 8308);
 }
 int32_t req_1_28(const EvthContext*) { return request(1, 28); }
 int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, off_asked() ? 8308 : 17105); }
@@ -239,7 +258,7 @@ int32_t s1432_entry(const EvthContext*) { return dialog(3076, 290); }
 // for a notice of a card that is not there (the cable, too, would only be kept). The screen
 // leaves instead, towards USB when the cable is in, and the card's next mount asks again.
 int32_t s1433_entry(const EvthContext* ctx) {
-    if (!APP_IsMediumInfoKnown()) return evth_Post(ctx, 17254);
+    if (!medium_here()) return evth_Post(ctx, 17254);
     if (!power_ok()) {
         dialog(3077, 165);
         return evth_Post(ctx, 17255);
@@ -347,14 +366,15 @@ int32_t s1447_entry(const EvthContext*) {
 // without the No's mark that the mount does not ask again) and its end leaves: the question
 // would otherwise stand over "No card" and keep the cable, and the card's next mount asks
 // again. A card put back before the question comes keeps it, and the repair goes to that card.
-int32_t repair_medium_gone(const EvthContext*) {
-    if (APP_IsMediumInfoKnown()) return 0;
+int32_t repair_medium_gone(const EvthContext* ctx) {
+    if (ctx->params[0] == 4022) s_repair.unmounted = 1;
+    if (medium_here()) return 0;
     s_repair.cancelled = 1;
     cancel();
     return 0;
 }
 int32_t s1440_entry(const EvthContext* ctx) {
-    if (!APP_IsMediumInfoKnown()) return repair_medium_gone(ctx);  // nothing drawn
+    if (!medium_here()) return repair_medium_gone(ctx);  // nothing drawn
     if (s_repair.kind == 5) return dialog(3091, 341);
     uint32_t seconds = 0;
     MPRSRV_MEDIA_DB_GetRepairTime(&seconds);
@@ -452,7 +472,10 @@ int32_t running_off(const EvthContext* ctx) {
 // the movie while the medium is still known), and an answer given with the card out would
 // otherwise go to the next card put in.
 // An unmount that a mount follows at once (the medium kept) leaves the questions up.
-int32_t medium_gone(const EvthContext* ctx) { return APP_IsMediumInfoKnown() ? 0 : erase_post(ctx, 8308); }
+int32_t medium_gone(const EvthContext* ctx) {
+    s_repair.unmounted = 1;
+    return medium_here() ? 0 : erase_post(ctx, 8308);
+}
 // The card refused a write and takes no more for this mount (the card error's notice, 4403
 // with 0, a still's write refused while a question about the interrupted movie is up): the
 // recovery the question offers could write nothing, and the card error's dialog over it takes
@@ -479,10 +502,12 @@ int32_t check_off(const EvthContext* ctx) {
 
 // ---- tables -----------------------------------------------------------------------------------------
 
-const EvthHandlerRow kR12[] = {{3302, off_at_end}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR12[] = {{3302, off_at_end}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
+                               {4022, note_unmount}, {4021, note_mount}};
 const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
                               {4022, medium_gone}};
-const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing},
+                              {4022, note_unmount}, {4021, note_mount}};
 const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
                               {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},
                               {4022, exit_rule}, {4310, exit_rule}, {3708, exit_rule}, {3707, exit_rule},

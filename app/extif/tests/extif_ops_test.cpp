@@ -175,6 +175,24 @@ TEST_F(ExtifOps, OneShotRespondersWithoutARequesterDropTheCompletion) {
     EXPECT_EQ(g_ma.count, 1);
 }
 
+// The display control and the mode control may each have an audio output select outstanding;
+// the companion answers in order, and each answer goes to its own requester.
+TEST_F(ExtifOps, EachAudioOutputAnswerGoesToItsOwnRequester) {
+    ExtifModeReq first{};
+    first.callback = mode_a;
+    ExtifModeReq second{};
+    second.callback = mode_b;
+    ASSERT_EQ(EXTIF_MODE_AudioOutSel(&first), 0);
+    ASSERT_EQ(EXTIF_MODE_AudioOutSel(&second), 0);
+    EXPECT_EQ(receive_cmd(EXTIF_CMD_ID_AUDIO_OUTSEL, EXTIF_KIND_CMP), 0);
+    EXPECT_EQ(g_ma.count, 1) << "the first answer is the first requester's";
+    EXPECT_EQ(g_mb.count, 0);
+    EXPECT_EQ(receive_cmd(EXTIF_CMD_ID_AUDIO_OUTSEL, EXTIF_KIND_CMP), 0);
+    EXPECT_EQ(g_ma.count, 1);
+    EXPECT_EQ(g_mb.count, 1) << "the second answer is the second requester's";
+    EXPECT_EQ(receive_cmd(EXTIF_CMD_ID_AUDIO_OUTSEL, EXTIF_KIND_CMP), EXTIF_ERR_NOT_SUPPORTED) << "none asked";
+}
+
 TEST_F(ExtifOps, TheBootKeyRequestMakesTheNextMapAFirstMap) {
     std::vector<uint8_t> map(EXTIF_HAIF_MAP_SIZE, 0);
     extif_haif_Scan(map.data());

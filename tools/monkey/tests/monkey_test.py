@@ -204,6 +204,20 @@ class Shrinking(unittest.TestCase):
             with self.subTest(lines=lines):
                 self.assertEqual(monkey.valid_lines(self.BOOT + lines), self.BOOT + made)
 
+    def test_a_movie_key_tapped_in_the_instant_of_the_live_view_switch_gets_the_wait_it_lacks(self):
+        lv, movie = "dial LV_OVF_Change off", ["press MOVIE", "wait 0.2", "release MOVIE"]
+        cases = [
+            # (lines after the boot, the lines valid_lines makes of them)
+            ([lv] + movie, [lv, "wait 0.30"] + movie),
+            ([lv, "wait 0.1"] + movie, [lv, "wait 0.1", "wait 0.20"] + movie),
+            ([lv, "wait 0.3"] + movie, [lv, "wait 0.3"] + movie),
+            ([lv, "wait 0.1", "dial LV_OVF_Change on"] + movie, [lv, "wait 0.1", "dial LV_OVF_Change on"] + movie),
+            ([lv, "wait 1"] + movie + movie, [lv, "wait 1"] + movie + movie),
+        ]
+        for lines, made in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(monkey.valid_lines(self.BOOT + lines), self.BOOT + made)
+
     def test_a_wake_is_shrunk_with_its_waits_and_answers_or_not_at_all(self):
         start = 'wait mark "App Start Comp." 30'
         answered = ["wake", 'wait mark "Resume 11" 30', *self.ANSWERED, start]
@@ -388,6 +402,10 @@ class Shrinking(unittest.TestCase):
             (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
              "line 7: card vx wp off: the switch slid with a card in"),
             (["release menu"], "line 4: release menu: released without a press"),
+            # PTP/IP rides on the still-image class the setting before it chose.
+            (["usb plug ptpip 0"], "line 4: usb plug ptpip 0: PTP/IP with no still-image class chosen"),
+            (["setting USB_CONNECTION 1", "wait 1", "usb plug ptpip 0"], "PTP/IP with no still-image class chosen"),
+            (["setting USB_CONNECTION 2", "wait 1", "usb plug ptpip 0"], None),
             # SET held since before the questions came answers nothing: the person lets it go
             # and answers them before the cable.
             (self.MOVIE + ["press ENTER", "wait 3"] + usb,
