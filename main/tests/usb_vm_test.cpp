@@ -482,11 +482,16 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     int asks = 0;
     for (size_t at = told.find("device's status"); at != std::string::npos; at = told.find("device's status", at + 1)) ++asks;
     ASSERT_EQ(asks, 1) << "the scenario pulls the card at the wrong step\n" << told;
-    // The card's removal and its return reach gphoto2 on the interrupt endpoint.
+    // The card's removal and its return reach gphoto2 on the interrupt endpoint. The second
+    // gphoto2 starts with the card out: its storage list is answered at once (no storage),
+    // and it waits for the card, which comes 4 s after it asked for the device's status.
     const std::string removed = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=10s 2>&1", 90);
     EXPECT_NE(removed.find("StoreRemoved, Param1 00010001"), std::string::npos) << removed;
-    const std::string added = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=12s 2>&1", 90);
+    const auto waited = std::chrono::steady_clock::now();
+    const std::string added = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=StoreAdded 2>&1", 90);
     EXPECT_NE(added.find("StoreAdded, Param1 00010001"), std::string::npos) << added;
+    // Well short of a host's 20 s port timeout on an unanswered read.
+    EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::seconds(camera_test_seconds(15))) << added;
     const std::string again = in_guest("gphoto2 --list-files");
     EXPECT_NE(again.find("VXDC0002.JPG"), std::string::npos) << again;
     guest_.stop();

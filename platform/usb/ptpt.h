@@ -29,6 +29,7 @@ int32_t PTPT_recv_data(uint8_t* address, uint32_t size, PTPT_recv_cb completion)
 int32_t PTPT_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb completion);
 int32_t PTPT_send_event(const uint8_t* address, uint32_t length);
 int32_t PTPT_set_status(uint16_t code);
+// `direction`: 1 the refused operation's data goes to the host, 2 it comes from the host, 0 none.
 int32_t PTPT_set_error(uint16_t code, uint32_t direction);
 void PTPT_free_buffer(uint8_t* address);
 void PTPT_close();

@@ -9,6 +9,12 @@
 // the next started by this transport's thread as soon as the one before completes, without a
 // round through the responder. The window's first half takes receives (bulk-out), its second
 // carries sends (bulk-in).
+//
+// An error is told to the host where it waits. Before anything of the transaction has gone
+// to the host, the response alone goes on bulk-in in place of a data phase (the host reads
+// bulk-in for the data or the response alike), and the responder hears the host is ready
+// once it has gone. Later, the endpoint of the data phase halts: bulk-in under the host's
+// read, bulk-out under its write, and the host asks for the status and clears the halt.
 #include "platform/usb/ptpt_usb.h"
 
 #include <fcntl.h>
@@ -60,6 +66,9 @@ struct UsbLink {
     PTPT_send_cb sendDone = nullptr;
     Crossing send;
     Crossing recv;
+    uint32_t command = 0;    // transaction id of the last command received
+    bool unanswered = false;  // nothing has been sent to the host since that command
+    bool answering = false;   // the response of a refused command is on its way
     std::atomic<bool> stop{false};
     sys::ThreadHandle pump{};
 };
@@ -148,7 +157,11 @@ void deliver(const klib::usb::Event& e) {
     case USBG_STILL_CB_DATA:
         // A cancelled transfer completes with a negative status: the cancel, reset or stop
         // that took it back is told on its own, and the crossing ends there.
-        if (sending) {
+        if (sending && l.answering) {
+            // The refused command's response has gone: the host may send the next one.
+            l.answering = false;
+            if (result >= 0) notification = 1;
+        } else if (sending) {
             if (result < 0 || l.sendDone == nullptr) {
                 l.sendDone = nullptr;
                 break;
@@ -174,6 +187,10 @@ void deliver(const klib::usb::Event& e) {
                 moved = l.recv.done;
                 flag = l.recv.flag;
                 l.recvDone = nullptr;
+                if (moved >= 12 && ByteOrder_ReadLE16(l.recv.bytes + 4) == 1) {
+                    l.command = ByteOrder_ReadLE32(l.recv.bytes + 8);
+                    l.unanswered = true;
+                }
             }
         }
         break;
@@ -257,6 +274,8 @@ int32_t ptpt_usb_open(PTPT_event_cb callback) {
     l.events = callback;
     l.recvDone = nullptr;
     l.sendDone = nullptr;
+    l.unanswered = false;
+    l.answering = false;
     l.open = true;
     l.stop = false;
     l.mutex.unlock();
@@ -318,6 +337,7 @@ int32_t ptpt_usb_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb
         return -5;
     }
     l.sendDone = completion;
+    l.unanswered = false;
     l.send = Crossing{const_cast<uint8_t*>(address), length, 0, 0, 0, false, l.send.serial + 1};
     const uint32_t serial = l.send.serial;
     uint32_t n = 0;
@@ -343,8 +363,29 @@ int32_t ptpt_usb_send_event(const uint8_t* address, uint32_t length) {
 int32_t ptpt_usb_set_status(uint16_t code) { return status_ioctl(USBG_STILL_IOC_STATUS, code, 0); }
 
 int32_t ptpt_usb_set_error(uint16_t code, uint32_t direction) {
-    // Direction 2: the data went to the host (halt bulk-in); 1: from it; 0: both.
-    uint16_t halt = direction == 2 ? USBG_STILL_HALT_BULK_IN : direction == 1 ? USBG_STILL_HALT_BULK_OUT : 0;
+    // Direction 1: the operation's data goes to the host; 2: it comes from the host; 0: none.
+    UsbLink& l = link();
+    l.mutex.lock();
+    const bool answer = l.open && l.unanswered && direction != 2;
+    if (answer) {
+        uint8_t* at = send_region(l);
+        ByteOrder_WriteLE32(at, 12);
+        ByteOrder_WriteLE16(at + 4, 3);  // a response container
+        ByteOrder_WriteLE16(at + 6, code);
+        ByteOrder_WriteLE32(at + 8, l.command);
+        l.unanswered = false;
+        l.answering = true;
+    }
+    l.mutex.unlock();
+    if (answer) {
+        if (posix::write(l.data, send_region(l), 12) >= 0) return 0;
+        l.mutex.lock();
+        l.answering = false;
+        l.mutex.unlock();
+    }
+    // The host's data phase halts where it moves: bulk-in when it reads, bulk-out when it
+    // writes, both when there is none.
+    uint16_t halt = direction == 1 ? USBG_STILL_HALT_BULK_IN : direction == 2 ? USBG_STILL_HALT_BULK_OUT : 0;
     return status_ioctl(USBG_STILL_IOC_STATUS_HALT, code, halt);
 }
 

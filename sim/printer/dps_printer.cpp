@@ -133,7 +133,12 @@ uint16_t DpsPrinter::transact(uint16_t code, const std::vector<uint32_t>& params
         put16(d, 6, code);
         put32(d, 8, id_);
         std::copy(out->begin(), out->end(), d.begin() + 12);
-        if (!ptpt_host_write(d.data(), uint32_t(d.size()))) return 0;
+        if (!ptpt_host_write(d.data(), uint32_t(d.size()))) {
+            // Refused with the data on its way: the camera halted bulk-out under it.
+            uint16_t e = ptpt_host_take_error();
+            if (e != 0) ptpt_host_notify(1);
+            return e;
+        }
     }
     for (int waited = 0; waited < 600 && !stop_; ++waited) {
         std::vector<uint8_t> p;

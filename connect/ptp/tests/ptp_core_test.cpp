@@ -58,12 +58,27 @@ void api(uint32_t kind, int32_t value, void*) {
 
 // The check of an operation the responder refuses (a parameter it cannot take).
 int32_t refuse(ptp_transaction*, const uint8_t*, uint32_t) { return 0x201D; }
+// Data handlers that give up: before the first part (nothing to list), or after one full part.
+int32_t nothing_to_list(ptp_transaction*, uint8_t*, uint32_t, uint32_t*) { return 0x2013; }
+int32_t fail_second_part(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
+    if (g_outDone != 0) {
+        pfw_thread_sleep(200);  // the PC has the first part by then
+        return 0x2019;
+    }
+    uint32_t n = pfw_data_header(buffer, 2 * size, t->code, t->id);
+    while (n < size) buffer[n++] = 0x5A;
+    g_outDone = n;
+    *length = n;
+    return 0;
+}
 
 const ptp_operation kOps[] = {
     {0x1002, PTP_DIR_NONE, accept, nullptr, respond_ok},
     {0x100C, PTP_DIR_IN, refuse, consume, respond_ok},
     {0x1001, PTP_DIR_OUT, accept, fill, respond_ok},
     {0x100D, PTP_DIR_IN, accept, consume, respond_ok},
+    {0x1004, PTP_DIR_OUT, accept, nothing_to_list, respond_ok},
+    {0x1008, PTP_DIR_OUT, accept, fail_second_part, respond_ok},
     {0, 0, nullptr, nullptr, nullptr},
 };
 const ptp_event_row kEvents[] = {{0x4004, build_event}, {0, nullptr}};
@@ -322,6 +337,67 @@ TEST_F(PtpCoreUsb, HostDataEndingOnAWholeTransferIsTakenWhole) {
         ASSERT_EQ(r.size(), 16u);
         const uint8_t* q = r.data() + 12;
         EXPECT_EQ(pfw_get32(&q), total);
+        ASSERT_TRUE(wait_state(3));
+    }
+}
+
+// A refused operation is answered where the PC waits for it. Refused before any of its data
+// went to the PC: the response alone on bulk-in, nothing halted, and the next command is
+// served as it comes. Refused inside the camera's data phase: bulk-in halts under the PC's
+// read; inside the PC's data phase: bulk-out halts under its write. A halt leaves the error
+// as the device status, and the camera ready again once the PC has cleared it.
+TEST_F(PtpCoreUsb, ARefusedOperationIsAnsweredOnTheEndpointThePcWaitsOn) {
+    enum Halt { kNone, kIn, kOut };
+    struct Case {
+        uint16_t code;
+        uint16_t error;
+        uint32_t before;  // bytes of the camera's data phase the PC reads first
+        Halt halt;
+    };
+    const Case cases[] = {
+        {0x9999, 0x2005, 0, kNone},      // no such operation
+        {0x1004, 0x2013, 0, kNone},      // its data handler has nothing to give
+        {0x1008, 0x2019, kHalf, kIn},    // its data handler fails after a full part
+        {0x100C, 0x201D, 0, kOut},       // refused with the PC's data on its way
+    };
+    uint32_t id = 40;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        ++id;
+        auto c = command(k.code, id, {});
+        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+        std::vector<uint8_t> p;
+        if (k.halt == kOut) {
+            std::vector<uint8_t> d(12 + 40, 0x11);
+            pfw_data_header(d.data(), uint32_t(d.size()), k.code, id);
+            EXPECT_FALSE(ptpt_host_write(d.data(), uint32_t(d.size())));
+        } else {
+            if (k.before != 0) {
+                ASSERT_TRUE(ptpt_host_read(p, 2000));
+                EXPECT_EQ(p.size(), k.before);
+            }
+            p.clear();
+            EXPECT_EQ(ptpt_host_read(p, 2000), k.halt == kNone);
+        }
+        EXPECT_EQ(klib::usb::halted(klib::usb::kBulkIn), k.halt == kIn);
+        EXPECT_EQ(klib::usb::halted(klib::usb::kBulkOut), k.halt == kOut);
+        if (k.halt == kNone) {
+            ASSERT_EQ(p.size(), 12u);
+            EXPECT_EQ(p[4], PTP_CONTAINER_RESPONSE);
+            EXPECT_EQ(code_of(p), k.error);
+            const uint8_t* at = p.data() + 8;
+            EXPECT_EQ(pfw_get32(&at), id);
+            ASSERT_TRUE(wait_state(3));
+        } else {
+            EXPECT_EQ(wait_error(), k.error);
+            ready();
+        }
+        EXPECT_EQ(g_apiError.load(), k.error);
+        g_apiError = 0;
+        // The next command, without a word from the PC in between.
+        c = command(0x1002, ++id, {1});
+        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+        EXPECT_EQ(code_of(read()), 0x2001);
         ASSERT_TRUE(wait_state(3));
     }
 }

@@ -377,7 +377,7 @@ TEST_F(PtpDscUsb, APcOnTheCableReadsTheDeviceInfoAndOpensASession) {
     (void)read_array16(&at);
     EXPECT_EQ(read_string(&at), "Qiru Corporation");
     EXPECT_EQ(read_string(&at), "Qiru Digital Still Camera");
-    // The session's guards, the errors coming back as the device status with a halt.
+    // The session's guards, each refusal coming back as the response alone on bulk-in.
     EXPECT_EQ(transact(0x1004, {}), 0x2003);
     EXPECT_EQ(transact(0x1002, {0}), 0x201D);
     EXPECT_EQ(transact(0x1002, {7}), 0x2001);
@@ -397,6 +397,35 @@ TEST_F(PtpDscUsb, APcOnTheCableReadsTheDeviceInfoAndOpensASession) {
     EXPECT_EQ(pfw_get32(&at), 1u);
     EXPECT_EQ(pfw_get32(&at), 0x00020001u);
     EXPECT_EQ(transact(0x1005, {0x00030001}), 0x2008);
+    EXPECT_EQ(transact(0x1003, {}), 0x2001);
+}
+
+// A PC lists the storages with the card out, reading bulk-in for the data phase as it does:
+// the response, Store Not Available, comes there at once in place of the data, and the
+// PC's next command is served without a halt to clear.
+TEST_F(PtpDscUsb, WithTheCardOutTheStorageListIsAnsweredOnBulkInAtOnce) {
+    ptp_dsc_ClearStorages();
+    ASSERT_EQ(transact(0x1002, {5}), 0x2001);
+    std::vector<uint8_t> c(12);
+    uint8_t* at = pfw_put32(c.data(), 12);
+    at = pfw_put16(at, PTP_CONTAINER_COMMAND);
+    at = pfw_put16(at, 0x1004);
+    pfw_put32(at, ++id_);
+    ASSERT_TRUE(ptpt_host_write(c.data(), 12));
+    std::vector<uint8_t> r;
+    ASSERT_TRUE(ptpt_host_read(r, 1000)) << "halted: bulk-in " << klib::usb::halted(klib::usb::kBulkIn)
+                                          << ", bulk-out " << klib::usb::halted(klib::usb::kBulkOut);
+    ASSERT_EQ(r.size(), 12u);
+    EXPECT_EQ(r[4], PTP_CONTAINER_RESPONSE);
+    EXPECT_EQ(code_of(r), 0x2013);
+    const uint8_t* q = r.data() + 8;
+    EXPECT_EQ(pfw_get32(&q), id_);
+    EXPECT_FALSE(klib::usb::halted(klib::usb::kBulkOut));
+    EXPECT_FALSE(klib::usb::halted(klib::usb::kBulkIn));
+    ASSERT_TRUE(wait_state(3));
+    std::vector<uint8_t> d;
+    EXPECT_EQ(transact(0x1001, {}, &d), 0x2001);
+    EXPECT_GT(d.size(), 12u);
     EXPECT_EQ(transact(0x1003, {}), 0x2001);
 }
 
