@@ -49,6 +49,12 @@ uint32_t s_read_restarts = 0;
 // read has waited for the files.
 uint32_t s_picture_waits = 0;
 constexpr uint32_t kPictureWaitsMax = 40;  // 2 s of PLAY_BUSY_RETRY_MS
+// How often one image's read has been answered busy in a row. The file server answers so while
+// its image memory is taken (a read of another client holds it) and also while it has none
+// at all (a mode that lent it elsewhere): after 4 s the image is not drawn and the request
+// goes on, so that a drawing the screen waits for always ends.
+uint32_t s_busy_waits = 0;
+constexpr uint32_t kBusyWaitsMax = 80;  // 4 s of PLAY_BUSY_RETRY_MS
 
 // Trace records of the pipeline's steps (source 137): the draw, the zoom draw and the
 // histogram variant each have four codes from their base.
@@ -344,6 +350,7 @@ void play_still_ClearPipeline() {
     P.draw_index = 0;
     P.cancel_pending = 0;
     P.hold = 0;
+    s_busy_waits = 0;
     for (uint32_t i = 0; i < PLAY_STILL_SLOTS; ++i) {
         P.slots[i] = PlayImageSlot{};
         P.read_status[i] = 0;
@@ -449,6 +456,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
         return;
     }
     if (code == 0 && msg.block != nullptr) {
+        s_busy_waits = 0;
         const STL_ParseData& pd = msg.block->parse_data;
         P.slots[r].block = msg.block;
         uint8_t source = P.source[r];
@@ -494,13 +502,22 @@ void play_still_FileReadDone(const uint8_t* payload) {
         read_tail(false);
         return;
     }
-    if (code == PLAY_ERR_FILE_BUSY) {
+    if (code == PLAY_ERR_FILE_BUSY && s_busy_waits < kBusyWaitsMax) {
+        ++s_busy_waits;
         CMN_DlyTsk(PLAY_BUSY_RETRY_MS);
         P.read_state = 1;
         post_read();
         return;
     }
     P.pending_id[r] = 0;
+    if (code == PLAY_ERR_FILE_BUSY) {
+        // Busy for good: the image fails whatever picture of it is left to try.
+        s_busy_waits = 0;
+        record_read(r, code, nullptr);
+        read_tail(false);
+        return;
+    }
+    s_busy_waits = 0;
     switch (P.source[r]) {
     case PLAY_SRC_PRIMARY:
         if (!movie) {

@@ -460,8 +460,14 @@ int32_t APP_JudgePlayType() {
         case 1: case 4: case 6: case 7: case 8: case 9: case 15: case 16: case 17: case 18: case 19:
         case 22: case 23: case 24: case 26: case 29: case 30: return 1;
         case 2: case 3: case 5: case 10: case 20: case 25: case 28: {
+            // These go back to where playback was left. Its index draws the thumbnails with
+            // the still play's cache, which only the playback mode starts, so an index to go
+            // back to gives 1 too: left from inside the index (its drawing's or a dialog's
+            // state, a held arrow's move), the play state is not the index's own.
             int32_t play = evth_GetNowState(APP_TYPE_PLAY);
-            return play == 7102 || play == 7111 ? 1 : 9;
+            uint32_t back = app_PlayMng_GetNextState();
+            bool index = play == 7102 || play == 7111 || back == 7102 || back == 7111;
+            return index ? 1 : 9;
         }
         default: return 9;
     }

@@ -242,6 +242,32 @@ TEST_F(DrawPipeline, AFailedReadOfTheNextImageDoesNotStopTheOthers) {
     EXPECT_EQ(s_events.back().event, PLAY_EVENT_COMP);
 }
 
+// A file server that answers busy for good (it has no image memory) does not keep the drawing
+// going: the image is read again a while, then fails, and the request ends.
+TEST_F(DrawPipeline, AReadAnsweredBusyForGoodFailsTheImageAndTheRequestEnds) {
+    images[1] = PlayImageRect{{320, 0, 320, 240}, {}, kObject + 1};
+    req.count = 2;
+    ASSERT_EQ(PLAY_STILL_ReqDecode(&req), PLAY_OK);
+    pump();
+    constexpr size_t kAnswers = 200;
+    for (size_t i = 0; i < kAnswers && s_partners.reads.size() == i + 1 && s_partners.reads[i].object == kObject; ++i) {
+        answer_read(i, nullptr, 16);
+    }
+    ASSERT_LT(s_partners.reads.size(), kAnswers) << "the busy image is read again for good";
+    ASSERT_GE(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads.back().object, kObject + 1) << "the next image is read";
+    answer_read(s_partners.reads.size() - 1, block.get(), 0);
+    answer_decode(0);
+    std::vector<uint32_t> draws;
+    for (const Event& e : s_events) {
+        if (e.event == PLAY_EVENT_COMP_DRAW) draws.push_back(static_cast<uint32_t>(e.result));
+    }
+    EXPECT_EQ(draws, (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(s_events.back().event, PLAY_EVENT_COMP);
+    EXPECT_EQ(PLAY_STILL_ReqDecode(&req), PLAY_OK) << "the server is idle again";
+    pump();
+}
+
 TEST_F(DrawPipeline, ADecodeFailureRetriesFromTheNextPicture) {
     req.draw_kind = PLAY_DRAW_THUMB_FIRST;
     ASSERT_EQ(PLAY_STILL_ReqDecode(&req), PLAY_OK);

@@ -22,6 +22,8 @@ uint32_t app_PlayMng_GetSlideShowDispType();
 void play_SetPlayState(uint32_t value);
 uint32_t play_GetPlayState();
 uint32_t app_PlayMng_GetDispState();
+// The screen playback goes back to when it starts again (7102 the index, 7111 the movie index).
+uint32_t app_PlayMng_GetNextState();
 // Ends any selection of the selection screens (evth_play_select_Reset).
 void play_ResetSelection();
 

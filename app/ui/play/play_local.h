@@ -127,7 +127,6 @@ uint32_t app_PlayMng_GetLev2State();
 int32_t app_PlayMng_SetLev2State(uint32_t state);
 uint32_t app_PlayMng_GetCurState();
 int32_t app_PlayMng_SetCurState(uint32_t state);
-uint32_t app_PlayMng_GetNextState();
 int32_t app_PlayMng_SetNextState(uint32_t state);
 uint8_t app_PlayMng_GetArevEntry();
 // The state the movie screen goes back to after its dialog (a selection's refused movie).
