@@ -125,6 +125,12 @@ ASKED_AFTER_SECONDS = 2.0
 # to come back before the next movie, and the random user presses MOVIE this long after a stop
 # at the soonest (sooner, it could not know whether a movie records).
 MOVIE_AGAIN_SECONDS = 3.0
+# A card put in while the camera is on is mounted before the recording screen records on it:
+# while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
+# warning "No memory card." follows). The camera writes no mark at the mount's end, so the
+# random user, as a person waits for "[Mount]" to go, presses MOVIE this long after the card
+# went in at the soonest (sooner, it could not know whether its press started a movie).
+MOUNT_SECONDS = 1.5
 
 
 def out_too_short(lines):
@@ -206,6 +212,8 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
+        self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
+        self.booted = False  # the boot's screen came (or a wake): a card put in now is mounted at once
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
         # A start's marks come once: the resume's after a wake, the shooting screen's after the
@@ -279,6 +287,8 @@ class World:
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
+            if self.mount_too_soon() is not None:
+                return ("never", "MOVIE while the card put in may still be mounting")
             return ("never", "MOVIE again while the movie it stopped may still be closing")
         # MOVIE is tapped, never held (a held MOVIE would start a movie under other lines).
         if "MOVIE" in self.held and not (len(w) == 2 and w[0] == "wait" or line == "release MOVIE"):
@@ -286,13 +296,23 @@ class World:
         return None
 
     def movie_too_soon(self):
-        """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS),
-        None when it may come: no movie stopped by the key since the last wake or card pulled,
-        or one records (the press stops it), or it would start nothing (no live view, no card)."""
-        if self.since_stop is None or self.recording or not self.lv or self.slot is None:
+        """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS)
+        and after the card put in (MOUNT_SECONDS), None when it may come: no movie stopped by
+        the key since the last wake or card pulled and no card put in for that long, or one
+        records (the press stops it), or it would start nothing (no live view, no card)."""
+        if self.recording or not self.lv or self.slot is None:
             return None
-        rest = MOVIE_AGAIN_SECONDS - self.since_stop
-        return math.ceil(round(rest * 100, 6)) / 100 if rest > 1e-9 else None
+        rests = [r for r in (self.mount_too_soon(),
+                             None if self.since_stop is None else MOVIE_AGAIN_SECONDS - self.since_stop)
+                 if r is not None and r > 1e-9]
+        return math.ceil(round(max(rests) * 100, 6)) / 100 if rests else None
+
+    def mount_too_soon(self):
+        """The seconds the card put in may still be mounting (MOUNT_SECONDS), None when none."""
+        if self.since_mount is None or self.recording:
+            return None
+        rest = MOUNT_SECONDS - self.since_mount
+        return rest if rest > 1e-9 else None
 
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
@@ -320,6 +340,8 @@ class World:
             self.since_asking += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_stop is not None:
             self.since_stop += float(w[1])
+        if len(w) == 2 and w[0] == "wait" and self.since_mount is not None:
+            self.since_mount += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
@@ -344,6 +366,8 @@ class World:
             self.slot = (w[2], w[3])
             self.unanswered = self.unanswered or w[3] in self.movie_cards
             self.asking()
+            # The boot's card and one put in while the camera sleeps are mounted as it starts.
+            self.since_mount = 0.0 if self.booted and not (self.off or self.asleep) else None
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
@@ -355,7 +379,7 @@ class World:
                 self.movie_cards.add(self.slot[1])
             self.slot = None
             self.recording = False
-            self.since_stop = None
+            self.since_stop = self.since_mount = None
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
@@ -374,12 +398,13 @@ class World:
         elif w[0] == "poweroff":
             self.off, self.recording = True, False
             self.woke = self.started = False
+            self.since_mount = None
         elif w[0] == "suspended" and self.off:
             self.off, self.asleep = False, True
         elif w[0] == "wake":
             self.off = self.asleep = False
             self.since_asking = self.since_stop = None
-            self.woke = self.started = True
+            self.woke = self.started = self.booted = True
             self.resume_waits = set()
             if self.again:
                 self.rewoke = not self.unanswered
@@ -387,7 +412,7 @@ class World:
         elif w[:2] == ["wait", "mark"] and ("Resume" in line or "App Changed" in line):
             self.resume_waits.add(line)
         elif w[:2] == ["wait", "mark"] and "drawsrv" in line:
-            self.started = True
+            self.started = self.booted = True
         elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
             self.woke = self.started = False
         elif w[0] == "end":

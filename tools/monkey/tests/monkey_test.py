@@ -482,7 +482,17 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["wait 2", "press MOVIE"], "MOVIE again while the movie it stopped"),
             (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "press MOVIE", "wait 0.3",
                            "release MOVIE"], None),
-            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"], None),
+            # MOVIE while the card put back may still be mounting ("[Mount]") starts nothing:
+            # the random user would not know whether a movie records (seed 3317's shrink).
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"],
+             "line 16: press MOVIE: MOVIE while the card put in may still be mounting"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.2", "press MOVIE"],
+             "MOVIE while the card put in may still be mounting"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE"], None),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "dial LV_OVF_Change on",
+                           "press MOVIE"], None),
+            (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
+              'wait mark "Resume 11" 30', "dial LV_OVF_Change off", "wait 1", "press MOVIE"], None),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
