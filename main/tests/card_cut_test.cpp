@@ -683,6 +683,7 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     }
     // Every state runs, a failing one too: the case names them all at its end.
     int runs = 0;
+    double restart_seconds = 0, check_seconds = 0;  // the camera's runs, the readers' checks after them
     std::string failed;
     const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (size_t k = 0; k < states.size(); ++k) {
@@ -702,15 +703,22 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
                 for (const auto& [path, size] : files(sweep.exfat))
                     at_cut += size > 0 && ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0;
             }
-            ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
+            const auto booted = std::chrono::steady_clock::now();
+            const int status = run(restart(sweep.op), 240);
+            const auto checked = std::chrono::steady_clock::now();
+            restart_seconds += std::chrono::duration<double>(checked - booted).count();
+            ASSERT_EQ(status, 0) << err();
             ++runs;
             expect_card_whole(sweep.op, sweep.exfat, saved_before, at_cut);
+            check_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - checked).count();
         }();
         if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s\n", sweep.name, states.size(),
-                std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds);
+    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s (the camera %.1f s, the checks "
+                "%.1f s)\n",
+                sweep.name, states.size(), std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds,
+                restart_seconds, check_seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
 }
 
