@@ -560,6 +560,10 @@ protected:
             std::vector<uint8_t> fat_page(PF_SECTOR_SIZE);
             uint32_t fat_page_sector = UINT32_MAX;
             bool fat_page_read = false;
+            // A table or bitmap sector of zeros (most of a card that holds a few movies), or one
+            // that does not read, holds no cluster: its clusters are passed over together (a
+            // look at each was most of a FAT32 state's own time).
+            static const uint8_t kZeros[PF_SECTOR_SIZE] = {};
             for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
                 bool held;
                 if (whole_entries) {
@@ -570,6 +574,11 @@ protected:
                         const uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
                         fat_page_read = page != nullptr;
                         if (fat_page_read) std::memcpy(fat_page.data(), page, PF_SECTOR_SIZE);
+                        if (!fat_page_read || std::memcmp(fat_page.data(), kZeros, PF_SECTOR_SIZE) == 0) {
+                            // The last cluster of this sector: the next one's first entry less one.
+                            c = uint32_t((offset / PF_SECTOR_SIZE + 1) * PF_SECTOR_SIZE / entry_bytes) - 1;
+                            continue;
+                        }
                     }
                     const uint8_t* p = fat_page.data() + offset % PF_SECTOR_SIZE;
                     const uint32_t v = entry_bytes == 2 ? ByteOrder_ReadLE16(p) : ByteOrder_ReadLE32(p) & 0x0FFFFFFFu;
@@ -580,6 +589,10 @@ protected:
                         bitmap_sector = bit / 8 / PF_SECTOR_SIZE;
                         bitmap_read = pf_raw_read(vol, bitmap.data(),
                                                   pf_cluster_sector(vol, vol->bitmap_cluster) + bitmap_sector, 1) == 0;
+                        if (!bitmap_read || std::memcmp(bitmap.data(), kZeros, PF_SECTOR_SIZE) == 0) {
+                            c = (bitmap_sector + 1) * 8 * PF_SECTOR_SIZE + 2 - 1;
+                            continue;
+                        }
                     }
                     const uint8_t byte = bitmap_read ? bitmap[bit / 8 % PF_SECTOR_SIZE] : 0;
                     held = (byte >> (bit % 8)) & 1;
@@ -628,6 +641,7 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     Journal journal;
     ASSERT_NO_FATAL_FAILURE(journal_operation(sweep.op, sweep.exfat, &journal));
     const size_t saved_before = files_before(sweep.op);
+    const auto journalled = std::chrono::steady_clock::now();
     const int writes = card_writes_after_mark(journal);
     ASSERT_GT(writes, sweep.first) << "the operation writes the card";
     // The cut points that leave the same state share one restart; the shares take every
@@ -681,8 +695,10 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         ::close(fd);
         std::filesystem::remove(along);
     }
+    const double state_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - journalled).count();
     // Every state runs, a failing one too: the case names them all at its end.
     int runs = 0;
+    double restart_seconds = 0, check_seconds = 0;  // the camera's runs, the readers' checks after them
     std::string failed;
     const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (size_t k = 0; k < states.size(); ++k) {
@@ -702,15 +718,22 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
                 for (const auto& [path, size] : files(sweep.exfat))
                     at_cut += size > 0 && ends_with(path, ".JPG") && path.rfind("/DCIM/", 0) == 0;
             }
-            ASSERT_EQ(run(restart(sweep.op), 240), 0) << err();
+            const auto booted = std::chrono::steady_clock::now();
+            const int status = run(restart(sweep.op), 240);
+            const auto checked = std::chrono::steady_clock::now();
+            restart_seconds += std::chrono::duration<double>(checked - booted).count();
+            ASSERT_EQ(status, 0) << err();
             ++runs;
             expect_card_whole(sweep.op, sweep.exfat, saved_before, at_cut);
+            check_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - checked).count();
         }();
         if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s\n", sweep.name, states.size(),
-                std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds);
+    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s (the states %.1f s, the "
+                "camera %.1f s, the checks %.1f s)\n",
+                sweep.name, states.size(), std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds,
+                state_seconds, restart_seconds, check_seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;
 }
 
