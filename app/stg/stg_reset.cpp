@@ -5,6 +5,7 @@
 #include "app/stg/stg_local.h"
 #include "app/stg/stg_rules.h"
 #include "app/sys/sys_dbg.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ int32_t STG_Reset(int32_t kind) {
 }
 
 int32_t STG_ResetAsync(int32_t kind, StgResultCallback callback) {
-    auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(callback));
+    const uint32_t address = sys::address_word(reinterpret_cast<const void*>(callback));
     uint8_t data[7] = {static_cast<uint8_t>(kind),        static_cast<uint8_t>(address >> 24),
                        static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
                        static_cast<uint8_t>(address),       0, 0};

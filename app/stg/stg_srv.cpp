@@ -11,6 +11,7 @@
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_rtc.h"
+#include "platform/sys/sys.h"
 
 // Published for the debug tools: the settings share memory (configuration area 2), the size of
 // one page buffer (half the area) and its physical address.
@@ -149,7 +150,7 @@ std::atomic<StgSettingInfoForget> s_setting_info_forget{nullptr};
 int32_t stg_SendAvPage(uint32_t token, uint8_t* page) {
     int32_t old = s_active_page;
     s_active_page = (old == 0 || old == 1) ? 1 - old : 0;
-    auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
+    const uint32_t address = sys::address_word(page);
     uint8_t data[7] = {static_cast<uint8_t>(token >> 24), static_cast<uint8_t>(token >> 16), static_cast<uint8_t>(token >> 8),
                        static_cast<uint8_t>(token),       static_cast<uint8_t>(address >> 16),
                        static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};

@@ -10,6 +10,7 @@
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/lib/avi_bytes.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kPlayLists = 1;
 constexpr uint32_t kDateFolders = 0;
 
-uint32_t dub_ptr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t dub_ptr(const void* p) { return sys::address_word(p); }
 
 // Values of an event, a position as two.
 class DubEvent {

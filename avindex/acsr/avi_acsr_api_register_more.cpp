@@ -9,6 +9,7 @@
 #include "avindex/acsr/avi_acsr_register_file.h"
 #include "flashbackup/flashinfo/cs_flash_records.h"
 #include "platform/bytes/byte_order.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ uint32_t CS_AviAcsr::RegisterImportM2PSContent(const char* accessPath, uint32_t 
                                                void* entryIdsDate, uint8_t* dateFolderCreated) {
     if (m_pLog != nullptr) {
         m_pLog->LogFuncCall(acsr_api::kModule, kMoreApiImportM2ps);
-        auto low = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+        auto low = [](const void* p) { return sys::address_word(p); };
         const uint32_t call[7] = {low(accessPath), selectorWord, low(movieRecord), low(stillRecord),
                                   low(thumbnailRecord), low(furtherInputRecord), low(entryIndex)};
         m_pLog->LogEvent(kMoreEventImportCall, kMoreEventLevel, 7, call);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "avindex/agent/avi_agent_record.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -219,8 +220,8 @@ uint32_t avi_agent_CompareRange(avi_AVIndexAgent* agent, avi_FileObject* a, avi_
         if (r == 0) r = avi_io_FRead(bufB, step, fb);
         if (r == 0 && qmf_avi_MemCmp(bufA, bufB, step) != 0) {
             CS_AviLog::LogParamDefault(kAviAgentModule, 37, position);
-            CS_AviLog::LogParamDefault(kAviAgentModule, 38, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bufA)));
-            CS_AviLog::LogParamDefault(kAviAgentModule, 39, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bufB)));
+            CS_AviLog::LogParamDefault(kAviAgentModule, 38, sys::address_word(bufA));
+            CS_AviLog::LogParamDefault(kAviAgentModule, 39, sys::address_word(bufB));
             differs = 1;
         }
         position += step;

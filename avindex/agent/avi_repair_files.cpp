@@ -8,6 +8,7 @@
 #include "avindex/port/avi_port_services.h"
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/agent/avi_repairer.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -120,10 +121,8 @@ uint32_t avi_repair_CompFileWithinRange(avi_AVIndexRepairer* repairer, avi_FileO
             if (first.r != 0) break;
             if (std::memcmp(bufA, bufB, n) != 0) {
                 CS_AviLog::LogParamDefault(kAviRepairModule, 37, offset);
-                CS_AviLog::LogParamDefault(kAviRepairModule, 38,
-                                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bufA)));
-                CS_AviLog::LogParamDefault(kAviRepairModule, 39,
-                                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bufB)));
+                CS_AviLog::LogParamDefault(kAviRepairModule, 38, sys::address_word(bufA));
+                CS_AviLog::LogParamDefault(kAviRepairModule, 39, sys::address_word(bufB));
                 differs = 1;
                 *result = 1;
             }

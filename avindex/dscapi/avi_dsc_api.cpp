@@ -9,12 +9,13 @@
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/port/avi_dsc_mon.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
 using Api = avi_DscApi;
 
-uint32_t dsc_word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t dsc_word(const void* p) { return sys::address_word(p); }
 
 void dsc_record(uint32_t code, uint32_t level, std::initializer_list<uint32_t> values) {
     uint32_t v[15] = {};

@@ -169,7 +169,7 @@ uint32_t avi_path_fail(uint32_t code) {
     return code;
 }
 
-uint32_t avi_path_value(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t avi_path_value(const void* p) { return sys::address_word(p); }
 
 // One event of the path operations in the binary log (log id 200, level 0).
 void avi_path_event(uint32_t event, std::initializer_list<uint32_t> values) {

@@ -7,6 +7,7 @@
 #include "avindex/port/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_lib.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ enum : uint32_t {
     kFileAccEventWrite = 4152,
 };
 
-uint32_t file_acc_value(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t file_acc_value(const void* p) { return sys::address_word(p); }
 
 void file_acc_event(const CS_AviLog* log, uint32_t event, uint32_t count, const uint32_t* values) {
     if (log != nullptr) CS_AviLog::WriteInstValues(event, log, 0, count, values);

@@ -81,7 +81,7 @@ struct AviHostFile {
 // A path on a medium the installed file layer serves; any other is a host sandbox file.
 bool avi_on_medium(const char* path) { return CS_AviFileIf::IsMediumPath(path); }
 
-uint32_t avi_port_value(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t avi_port_value(const void* p) { return sys::address_word(p); }
 
 // One event of the streams in the binary log (log id 200, level 0).
 void avi_port_event(uint32_t event, std::initializer_list<uint32_t> values) {

@@ -13,6 +13,7 @@
 #include "connect/hdmi/hdmi_tx.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 namespace Bridge {
 
@@ -66,7 +67,7 @@ void complete(HdmiBridgeCompletion* slot, uint32_t operation, uint32_t result) {
     HdmiBridgeCompletion done = *slot;
     *slot = nullptr;
     if (done == nullptr) return;
-    uint32_t address = uint32_t(reinterpret_cast<uintptr_t>(done));
+    uint32_t address = sys::address_word(reinterpret_cast<const void*>(done));
     log(0, PHASE_COMPLETION, operation, int32_t(result), &address, sizeof address);
     const uint32_t word = result;
     done(reinterpret_cast<const uint8_t*>(&word));

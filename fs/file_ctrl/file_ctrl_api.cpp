@@ -7,12 +7,13 @@
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/file_img.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-uint32_t word_of(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
+uint32_t word_of(const void* p) { return sys::address_word(p); }
 
 // The common end of an asynchronous request: the id (consumed even when the api_post fails)
 // and the api_post.

@@ -11,6 +11,7 @@
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/stl_parse.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -457,7 +458,7 @@ int32_t FILE_CTRL_RecMp4Thm(const FileCtrlMp4ThmReq* req, uint32_t* id) {
     auto* copy = new (std::nothrow) Mp4ThmCopy{*req, FmgrDateTime{}};
     if (copy == nullptr) return FILE_CTRL_ERR_NG;
     Mp4ThmRecord record{&copy->req};
-    int32_t r = file_ctrl_PostTraced(0x802E, uint32_t(reinterpret_cast<uintptr_t>(req->data)), req->size,
+    int32_t r = file_ctrl_PostTraced(0x802E, sys::address_word(req->data), req->size,
                                      FILE_REQ_REC_MP4_THM, &record, sizeof record, id);
     if (r != 0) delete copy;  // not posted: nobody else holds it
     return r;

@@ -470,6 +470,18 @@ constexpr int kMachineProcessId = 500;
 
 int process_id() { return time_mode() == TimeMode::Virtual ? kMachineProcessId : static_cast<int>(::getpid()); }
 
+uint32_t address_word(const void* address) {
+    const auto value = reinterpret_cast<uintptr_t>(address);
+    if (time_mode() != TimeMode::Virtual) return static_cast<uint32_t>(value);
+    if (address == nullptr) return 0;
+    // Never destroyed: any thread may log while the process ends. The host's lock: short
+    // bookkeeping, no switch of the turns under it.
+    static auto* names = new std::map<uintptr_t, uint32_t>();
+    static auto* lock = new std::mutex();
+    std::lock_guard<std::mutex> guard(*lock);
+    return names->emplace(value, static_cast<uint32_t>(names->size() + 1)).first->second;
+}
+
 void restart_without_address_randomisation(const char* argv0) {
     const int current = ::personality(0xffffffff);
     if (current == -1 || (current & ADDR_NO_RANDOMIZE) != 0) return;

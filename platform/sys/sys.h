@@ -36,6 +36,12 @@ TimeMode time_mode();
 // The process id the camera's software sees (its logs' and consoles' "pid"): the host's on
 // real time; on virtual time a fixed one, so that two runs write the same.
 int process_id();
+// The word that stands for a host address in what the camera writes (its binary logs' records,
+// its traces): on real time the address's low 32 bits, as the target's records hold an
+// address; on virtual time the order in which this run first named it (1, 2, ...; null stays
+// 0). The host lays its heap and its threads' stacks out by the timing of its own threads,
+// outside the turns, so two runs of a seed would otherwise write other addresses.
+uint32_t address_word(const void* address);
 // For a program that runs the machine on virtual time: starts the program again (the same
 // executable, no arguments, the same environment) with the host's address-space
 // randomisation off for it, unless it is off already, under valgrind (which lays the process

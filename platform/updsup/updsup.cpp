@@ -306,14 +306,12 @@ sys::Mutex s_log_mutex;  // one record at a time into the file
 namespace {
 
 // Under virtual time the addresses a record prints (%p) are named by the order in which this
-// run first printed them (0x1, 0x2, ...; null stays "(nil)"): the host's addresses differ
-// from run to run, and two runs of one scenario write the same log. s_log_mutex held.
+// run first named them (0x1, 0x2, ...; null stays "(nil)"; sys::address_word): the host's
+// addresses differ from run to run, and two runs of one scenario write the same log.
 std::string machine_address(const void* address) {
-    static auto* names = new std::map<const void*, unsigned long long>();
     if (address == nullptr) return "(nil)";
-    auto named = names->emplace(address, names->size() + 1).first;
     char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", named->second);
+    std::snprintf(text, sizeof text, "0x%x", unsigned(sys::address_word(address)));
     return text;
 }
 

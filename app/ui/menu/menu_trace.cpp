@@ -5,10 +5,11 @@
 #include "app/core/cmn.h"
 #include "app/ui/menu/menu_internal.h"
 #include "platform/bytes/byte_order.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
-uint32_t address_word(const void* text) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)); }
+uint32_t address_word(const void* text) { return sys::address_word(text); }
 
 void write_record(uint32_t code, uint32_t first, uint32_t second) {
     CmnBlogEventDataArg record{};

@@ -16,6 +16,7 @@
 #include "avindex/agent/tests/avi_editor_case.h"
 #include "flashbackup/flashinfo/cs_flash_records.h"
 #include "platform/posix/blog.h"
+#include "platform/sys/sys.h"
 
 namespace acsr_api_dubbing_test {
 
@@ -454,7 +455,7 @@ protected:
         for (const Event& x : e) c.push_back(x.code);
         return c;
     }
-    static uint32_t low(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+    static uint32_t low(const void* p) { return sys::address_word(p); }  // as the log names it
     size_t seen_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "avindex/lib/avi_lib.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -187,8 +188,7 @@ TEST_F(AviPortCard, RefusalsAndFailuresLeaveTheirEventsInTheBinaryLog) {
     char byte = 0;
     rows.push_back({"seek with whence 3", qmf_avi_FSeek(&open, 0, 3), 4157, 3});
     rows.push_back({"close of a closed stream", qmf_avi_FClose(&closed), 4154, 0});
-    rows.push_back({"read of a closed stream", qmf_avi_FRead(&byte, 1, &closed), 4159,
-                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&byte))});
+    rows.push_back({"read of a closed stream", qmf_avi_FRead(&byte, 1, &closed), 4159, sys::address_word(&byte)});
     rows.push_back({"tell of a closed stream", qmf_avi_FTell(&closed), 4155, 0});
     rows.push_back({"folder without a path", qmf_avi_Mkdir(nullptr), 4161, 0});
     rows.push_back({"folder under a missing one", qmf_avi_Mkdir((missing + "\\SUB").c_str()) != 0 ? 1u : 0u, 4169,
