@@ -150,7 +150,9 @@ TEST_F(VirtualTime, AWakeAtADeadlineEndsTheWaitThenAndNotBefore) {
         {
             sys::KernelLock lock = sys::kernel_lock();
             for (int64_t ms : c.posts_ms) {
-                if (ms >= 0) EXPECT_TRUE(w.queue.wake_one_at(lock, posted_at + ms * kMs));
+                if (ms >= 0) {
+                    EXPECT_TRUE(w.queue.wake_one_at(lock, posted_at + ms * kMs));
+                }
             }
         }
         ASSERT_EQ(sys::thread_join(th), 0);
