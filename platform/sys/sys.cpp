@@ -846,6 +846,20 @@ void WaitQueue::wake_all(KernelLock& lock, DeferredWakes* later) {
     dispatch_locked();
 }
 
+bool WaitQueue::wake_one_at(KernelLock& lock, int64_t deadline_ns) {
+    if (head_ == nullptr) return false;
+    Kernel& k = kernel();
+    if (!turns_taken() || deadline_ns <= k.virtual_now.load()) return wake_one(lock);
+    Waiter* w = head_;
+    if (w->has_deadline) {
+        if (w->timed_it->first <= deadline_ns) return true;
+        k.timed.erase(w->timed_it);
+    }
+    w->timed_it = k.timed.emplace(deadline_ns, w);
+    w->has_deadline = true;
+    return true;
+}
+
 void sleep_until_ns(int64_t monotonic_deadline_ns) {
     WaitQueue queue;
     KernelLock lock = kernel_lock();

@@ -213,6 +213,13 @@ public:
     // With `later`, their threads are told when it notifies (after the lock's release).
     bool wake_one(KernelLock& lock, DeferredWakes* later = nullptr);
     void wake_all(KernelLock& lock, DeferredWakes* later = nullptr);
+    // Under virtual time, the oldest waiter wakes when the clock reaches the monotonic
+    // deadline instead of now (at its own deadline if that comes first), as a timed wait
+    // ends: it stays blocked, and virtual time may move on, until then. A device model's
+    // thread told of work that ends later wakes once, at the end, instead of waking now only
+    // to sleep again. Under real time, or with the deadline reached, it wakes now. Kernel
+    // lock held. Returns whether a waiter was there.
+    bool wake_one_at(KernelLock& lock, int64_t deadline_ns);
     bool empty() const { return head_ == nullptr; }
 
 private:

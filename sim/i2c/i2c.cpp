@@ -139,8 +139,11 @@ public:
             }
         }
         if (wake) {
+            // The bus's thread sleeps through the frame's bus time in its wait and wakes at
+            // the frame's end, instead of waking now only to sleep again (two hand-overs a
+            // frame the driver's own thread starts).
             sys::KernelLock lock = sys::kernel_lock();
-            work_.wake_all(lock);
+            work_.wake_one_at(lock, due_);
         }
     }
 
@@ -190,6 +193,7 @@ private:
         control_ = control;
         pending_ = true;
         ++generation_;
+        due_ = sys::monotonic_ns() + frame_ns_locked(size_t(regs_[kCount] & 0xF) + 1);
         return true;
     }
 
@@ -290,14 +294,16 @@ private:
                 }
             }
             uint64_t generation;
-            int64_t ns;
+            int64_t due;
             {
                 std::lock_guard<sys::Mutex> guard(c->mutex_);
                 c->pending_ = false;
                 generation = c->generation_;
-                ns = c->frame_ns_locked(size_t(c->regs_[kCount] & 0xF) + 1);
+                due = c->due_;
             }
-            sys::sleep_ns(ns);
+            // The frame's end, as its start set it (passed already when the thread slept
+            // through the bus time in its wait).
+            sys::sleep_until_ns(due);
             bool irq = false;
             {
                 std::lock_guard<sys::Mutex> guard(c->mutex_);
@@ -312,6 +318,7 @@ private:
 
     uint16_t control_ = 0;
     bool pending_ = false;
+    int64_t due_ = 0;  // the monotonic time the pending frame ends (its start plus its bus time)
     uint64_t generation_ = 0;  // a reset or a new frame makes a frame in flight stale
     Target* current_ = nullptr;
     sys::WaitQueue work_;

@@ -3,7 +3,8 @@
 // Registers are 16 bits wide at kPhys (the driver reaches them with readw/writew). A frame
 // of up to 16 bytes starts when its control word is written to 0x04: the controller takes
 // the bytes loaded into its FIFO, moves them on the bus after the bus time of the frame (on
-// the controller's own thread, so virtual time passes as on the wire), and then sets bit 0
+// the controller's own thread, which sleeps through that time in its wait and wakes once at
+// the frame's end, so virtual time passes as on the wire), and then sets bit 0
 // of the interrupt flag (0x28), the transferred count in bits 4..7 of 0x08 and, on a missing
 // acknowledge, status bit 0x20, and raises interrupt kIrq. A failed frame keeps its FIFO
 // bytes, so issuing its control word again repeats it. Writing 1 to 0x24 empties the FIFO.

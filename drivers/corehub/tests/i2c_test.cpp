@@ -109,6 +109,38 @@ TEST_F(I2cController, AReadAfterTheOffsetIsARepeatedStartWithTheStopOnlyAtTheEnd
     EXPECT_EQ(sim::i2c::register_value(sim::i2c::kTimingB), 4);
 }
 
+// Each frame holds the bus for nine clocks a byte (its address byte counted) and one byte's
+// more, a frame failed for its acknowledge and its repeat each as long: the transfer takes
+// that long on the machine's clock, however the bus model spends it.
+TEST_F(I2cController, ATransferTakesItsFramesBusTimeOnTheVirtualClock) {
+    struct Case {
+        const char* name;
+        uint16_t written;  // bytes after the register pointer
+        uint16_t read;     // bytes read after it (a second message)
+        int speed;
+        int failed_acks;
+        int64_t ns;
+    };
+    const Case cases[] = {
+        {"register read", 0, 1, 0, 0, (3 + 2 + 2) * 90000},
+        {"register read fast", 0, 1, 1, 0, (3 + 2 + 2) * 22500},
+        {"write of two frames", 30, 0, 0, 0, (17 + 17) * 90000},
+        {"write repeated after a missing acknowledge", 1, 0, 0, 1, 2 * 4 * 90000},
+        {"read of two frames", 0, 20, 0, 0, (3 + 2 + 17 + 5) * 90000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> data(c.written + 1u, 0x5A);
+        data[0] = 0x20;
+        std::vector<uint8_t> in(c.read + 1u);
+        i2c_msg m[2] = {write_msg(data.data(), uint16_t(c.written + 1)), read_msg(in.data(), c.read)};
+        sim::i2c::fail_acks(c.failed_acks);
+        const int64_t start = sys::monotonic_ns();
+        EXPECT_EQ(i2c_qiru_xfer(m, c.read > 0 ? 2 : 1, c.speed), c.written + 1 + c.read);
+        EXPECT_EQ(sys::monotonic_ns() - start, c.ns);
+    }
+}
+
 TEST_F(I2cController, BadRequestsAndFaultsGiveTheirCodesAndTheNextTransferWorks) {
     struct Case {
         const char* what;

@@ -106,6 +106,62 @@ TEST_F(VirtualTime, WakeHandsTheRunnableCreditOn) {
     EXPECT_EQ(h.seen_at, posted_at);
 }
 
+// A wait told to end at a deadline: the waiter stays blocked, and the clock moves, until
+// the earliest of the deadlines posted and its own.
+struct LaterWake {
+    sys::WaitQueue queue;
+    int64_t own_deadline = -1;
+    int64_t woke_at = -1;
+};
+
+void* later_waiter(void* p) {
+    auto* w = static_cast<LaterWake*>(p);
+    sys::KernelLock lock = sys::kernel_lock();
+    (void)w->queue.wait(lock, w->own_deadline);
+    w->woke_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+struct LaterWakeCase {
+    const char* name;
+    int64_t own_ms;       // the waiter's own deadline after the posts (-1: none)
+    int64_t posts_ms[2];  // the deadlines posted, after the posts' instant (-1: no second)
+    int64_t woke_ms;
+};
+
+TEST_F(VirtualTime, AWakeAtADeadlineEndsTheWaitThenAndNotBefore) {
+    const LaterWakeCase cases[] = {
+        {"one deadline", -1, {3, -1}, 3},
+        {"the earlier of two", -1, {5, 2}, 2},
+        {"the later of two", -1, {2, 5}, 2},
+        {"its own deadline first", 1, {4, -1}, 1},
+        {"a deadline reached", -1, {0, -1}, 0},
+    };
+    sys::AttachThread attach;
+    for (const LaterWakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int64_t kMs = 1000000;
+        LaterWake w;
+        const int64_t posted_at = sys::monotonic_ns() + 10 * kMs;
+        if (c.own_ms >= 0) w.own_deadline = posted_at + c.own_ms * kMs;
+        sys::ThreadHandle th;
+        ASSERT_EQ(sys::thread_create(&th, {}, later_waiter, &w), 0);
+        sys::sleep_until_ns(posted_at);
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            for (int64_t ms : c.posts_ms) {
+                if (ms >= 0) {
+                    EXPECT_TRUE(w.queue.wake_one_at(lock, posted_at + ms * kMs));
+                }
+            }
+        }
+        ASSERT_EQ(sys::thread_join(th), 0);
+        EXPECT_EQ(w.woke_at - posted_at, c.woke_ms * kMs);
+        sys::KernelLock lock = sys::kernel_lock();
+        EXPECT_FALSE(w.queue.wake_one_at(lock, posted_at)) << "nobody waits any more";
+    }
+}
+
 struct Instant {
     int64_t at = 0;
     std::atomic<int> steps{0};
