@@ -366,12 +366,16 @@ int32_t s1447_entry(const EvthContext*) {
 // without the No's mark that the mount does not ask again) and its end leaves: the question
 // would otherwise stand over "No card" and keep the cable, and the card's next mount asks
 // again. A card put back before the question comes keeps it, and the repair goes to that card.
-int32_t repair_medium_gone(const EvthContext* ctx) {
-    if (ctx->params[0] == 4022) s_repair.unmounted = 1;
+int32_t repair_medium_gone(const EvthContext*) {
     if (medium_here()) return 0;
     s_repair.cancelled = 1;
     cancel();
     return 0;
+}
+// An unmount under the question: noted, then as a medium gone.
+int32_t repair_unmount(const EvthContext* ctx) {
+    s_repair.unmounted = 1;
+    return repair_medium_gone(ctx);
 }
 int32_t s1440_entry(const EvthContext* ctx) {
     if (!medium_here()) return repair_medium_gone(ctx);  // nothing drawn
@@ -538,7 +542,7 @@ const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, pos
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, s1440_4142},
                                 {16206, erase_8308}, {16700, cancel_unless_one}, {4403, card_read_only_cancel},
-                                {4022, repair_medium_gone}};
+                                {4022, repair_unmount}};
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
