@@ -313,19 +313,27 @@ class Shrinking(unittest.TestCase):
     def test_the_generated_wake_answers_once_the_application_has_changed(self):
         # A wake's lines: the resume, the first screen's change where a question may come or a
         # TV is on the cable, the answers, the recording application's start unless a TV is on.
-        seen = {"answered": 0, "tv": 0}
+        seen = {"answered": 0, "tv": 0, "again": 0}
         for n, seed in enumerate(range(1, 121)):
             profile = monkey.PROFILES[n % len(monkey.PROFILES)]
             lines = monkey.generate(seed, 300, profile)
             tv = False
+            world = monkey.World()
             for i, line in enumerate(lines):
                 w = line.split()
                 if w[:2] in (["hdmi", "plug"], ["hdmi", "unplug"]):
                     tv = w[1] == "plug"
+                again = world.again
+                world.take(line)
                 if line != "wake":
                     continue
+                # A wake that may ask a movie's questions again (their answer's repair found the
+                # card read-only) answers them as well.
+                seen["again"] += again
                 with self.subTest(seed=seed, line=i + 1):
                     self.assertEqual(lines[i + 1], 'wait mark "Resume 11" 30')
+                    if again:
+                        self.assertEqual(lines[i + 2:i + 4], ['wait mark "App Changed" 30', "wait 3"])
                     at = i + 2
                     if lines[at] == 'wait mark "App Changed" 30':
                         at += 1
@@ -344,6 +352,7 @@ class Shrinking(unittest.TestCase):
                     self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
         self.assertGreater(seen["answered"], 0)
         self.assertGreater(seen["tv"], 0)
+        self.assertGreater(seen["again"], 0)
 
     def test_the_answers_after_a_wake_answer_the_end_screen_of_their_repair_too(self):
         # Seed 10470 of the movie profile: the card pulled from a movie and put back, the main
