@@ -676,11 +676,15 @@ class User:
         # comes while the application boots, playback is the first screen and the recording
         # application's start ("App Start Comp.") never comes; when it comes after, the
         # recording screen hands over to playback. The first screen's change comes either way.
-        # A wake that may ask a movie's questions again (`World.again`) starts the repair the
-        # answer asks for on a card that now takes its writes, which can outlast the second
-        # answer: its end screen is answered too, once the repair had the time it takes.
+        # The answers can start a repair that outlasts the second one and ends on a screen with
+        # its OK ("Database rebuilt."), which keeps the recording application from starting until
+        # it is answered: a wake that may ask a movie's questions again (`World.again`) repairs
+        # on a card that now takes its writes, and a pulled movie's card put back asks for its
+        # repair at the mount, which the off before its answer leaves for the wake's. The person
+        # answers that end screen too, once the repair had the time it takes (nothing asked: SET
+        # changes nothing).
         answers = self.answers(3)
-        if answers and self.world.again:
+        if answers:
             answers += ("wait 3", *ANSWER)
         shown = ('wait mark "App Changed" 30',) if answers or self.world.hdmi else ()
         started = () if self.world.hdmi else ('wait mark "App Start Comp." 30',)
@@ -1817,10 +1821,10 @@ def shrink(args, text, seed, faults, invariant, want, log=print):
 
 def units(body):
     """The lines as the shrinker removes them: a wake with the waits for its marks and the
-    answers to the recovery's questions between them is one unit (without its answers a
-    question asked at the wake stays up, and the recording application's start rightly never
-    comes: another failure than the one shrunk), the main switch off with the wait for its
-    suspend one, every other line a unit of its own."""
+    answers to the recovery's questions between them, the answer to their repair's end screen
+    with them, is one unit (without its answers a question asked at the wake stays up, and the
+    recording application's start rightly never comes: another failure than the one shrunk),
+    the main switch off with the wait for its suspend one, every other line a unit of its own."""
     answers = [*ANSWER, "wait 1", *ANSWER]
     out, i = [], 0
     while i < len(body):
@@ -1830,6 +1834,8 @@ def units(body):
                 j += 1
             if j < len(body) and body[j].split()[0] == "wait" and body[j + 1:j + 1 + len(answers)] == answers:
                 j += 1 + len(answers)
+                if body[j:j + 1 + len(ANSWER)] == ["wait 3", *ANSWER]:
+                    j += 1 + len(ANSWER)
             while j < len(body) and body[j].startswith("wait mark "):
                 j += 1
         elif body[i] == "poweroff" and j < len(body) and body[j].startswith("suspended "):

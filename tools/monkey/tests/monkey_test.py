@@ -222,7 +222,10 @@ class Shrinking(unittest.TestCase):
         start = 'wait mark "App Start Comp." 30'
         answered = ["wake", 'wait mark "Resume 11" 30', *self.ANSWERED, start]
         asked_early = ["wake", 'wait mark "Resume 11" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, start]
+        repaired = answered[:-1] + ["wait 3", *monkey.ANSWER, start]
         rows = [
+            # The answer to the end screen of the repair the answers start goes with them.
+            (["wait 1"] + repaired + ["wait 2"], [["wait 1"], repaired, ["wait 2"]]),
             (["press MOVIE", "wait 1"] + answered + ["wait 2"], [["press MOVIE"], ["wait 1"], answered, ["wait 2"]]),
             (asked_early + ["poweroff"], [asked_early, ["poweroff"]]),
             (["wake", 'wait mark "Resume 11" 30', "wait 3", "press ENTER"], [["wake", 'wait mark "Resume 11" 30'],
@@ -315,14 +318,22 @@ class Shrinking(unittest.TestCase):
             profile = monkey.PROFILES[n % len(monkey.PROFILES)]
             lines = monkey.generate(seed, 300, profile)
             tv = False
+            world = monkey.World()
             for i, line in enumerate(lines):
                 w = line.split()
                 if w[:2] in (["hdmi", "plug"], ["hdmi", "unplug"]):
                     tv = w[1] == "plug"
+                again = world.again
+                world.take(line)
                 if line != "wake":
                     continue
+                # A wake that may ask a movie's questions again (their answer's repair found the
+                # card read-only) answers them as well.
+                seen["again"] += again
                 with self.subTest(seed=seed, line=i + 1):
                     self.assertEqual(lines[i + 1], 'wait mark "Resume 11" 30')
+                    if again:
+                        self.assertEqual(lines[i + 2:i + 4], ['wait mark "App Changed" 30', "wait 3"])
                     at = i + 2
                     if lines[at] == 'wait mark "App Changed" 30':
                         at += 1
@@ -333,15 +344,30 @@ class Shrinking(unittest.TestCase):
                         self.assertEqual(lines[at - 1], 'wait mark "App Changed" 30')
                         self.assertEqual(lines[at + 1:at + 8], [*monkey.ANSWER, "wait 1", *monkey.ANSWER])
                         at += 8
-                        # A wake that may ask again answers the end screen of its repair too.
-                        if lines[at:at + 4] == ["wait 3", *monkey.ANSWER]:
-                            seen["again"] += 1
-                            at += 4
+                        # The answers are followed by the answer to the end screen of the repair
+                        # they may start.
+                        self.assertEqual(lines[at:at + 4], ["wait 3", *monkey.ANSWER])
+                        at += 4
                     seen["tv"] += tv
                     self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
         self.assertGreater(seen["answered"], 0)
         self.assertGreater(seen["tv"], 0)
         self.assertGreater(seen["again"], 0)
+
+    def test_the_answers_after_a_wake_answer_the_end_screen_of_their_repair_too(self):
+        # Seed 10470 of the movie profile: the card pulled from a movie and put back, the main
+        # switch off under the question of the repair its mount asked, the wake. The wake's
+        # mount asks it again, the repair the answer starts outlasts the second SET and ends on
+        # "Database rebuilt." with its OK, which keeps the recording application from starting:
+        # the person answers it 3 s after the questions, then waits for the start.
+        lines = monkey.generate(10470, 300, "movie")
+        wake = lines.index("wake")
+        pulled = lines.index("remove card vx")
+        self.assertLess(pulled, lines.index("insert card vx card.img", pulled), "the card put back before the off")
+        self.assertLess(lines.index("insert card vx card.img", pulled), wake)
+        self.assertEqual(lines[wake + 1:wake + 16], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3",
+                                                     *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3", *monkey.ANSWER,
+                                                     'wait mark "App Start Comp." 30'])
 
     def test_the_answers_before_a_cable_answer_the_end_screen_of_their_repair_too(self):
         # The repair the answers start (a pulled MP4 movie's card put back: "Database rebuilt."
