@@ -156,7 +156,12 @@ set(CAMERA_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test time limit (an e
 # the whole suite's processor time does not grow beside the noise (docs/ci.md). The flash
 # driver, the card slot model, the file system's mount and manager, the scenario runner and
 # the panel (on real time) stay at -O1, and so does the MP4 library: its sample tables go
-# through its byte-order words for every recovery record a recording writes.
+# through its byte-order words for every recovery record a recording writes. The scene
+# compiler (tools_scenegen) and the updater library (libs_fwrenew) stay at -O1 too: at -O0
+# their three compile steps take a third of the processor time (4.4 s against 13.4 s), but
+# the screen and engine cases, which compile their scenes with it, and the updater host's
+# cases then take 5.6 s more (36.7 s against 31.1 s for their 24 entries, fwhost_tests 4.3 s
+# against 2.9 s), and every build folder compiles its scenarios with it.
 set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_
   ^drivers_avlink$ ^avlink_drv$ ^drivers_sdhost$ ^sdhost_drv$ ^drivers_cardslot$ ^cardslot_drv$
   ^drivers_corehub$ ^corehub_drv$ ^drivers_usbg$ ^drivers_usbdisk_gadget$ ^usbdisk_gadget$
