@@ -647,6 +647,42 @@ TEST_F(MovieRecording, TheMountAfterAComputerChangedTheMoviesAsksForTheRepairAnd
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0);
 }
 
+// A movie a computer added to a card whose AVCHD root holds folders alone (the database's files
+// taken away, or a recording's start that never wrote them), put into another camera (whose
+// internal flash keeps no journal of the card, so the database is read from the card and does
+// not load): the damaged database is the movie key's to tell, and the mount at the power-on
+// asks for the MP4 repair all the same, whose keys import the added movie; the next power-on
+// asks nothing. Before, the database's need was the one the movie media information told,
+// nothing asked for the MP4 repair and the movie stayed out of the index for good.
+TEST_F(MovieRecording, AComputersMovieOnACardWhoseAvchdDatabaseIsDamagedIsAskedForAndImported) {
+    for (const char* tool : {"mkfs.fat", "mmd", "mcopy", "mdir", "fsck.fat", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    record_mp4_movies("card.img", 1);
+    if (HasFatalFailure()) return;
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001}));
+    const std::string added = (root_ / "added.mp4").string();
+    ASSERT_EQ(sh("mmd -i " + card + " ::/AVCHD ::/AVCHD/BDMV ::/AVCHD/BDMV/PLAYLIST ::/AVCHD/BDMV/CLIPINF "
+                 "::/AVCHD/BDMV/STREAM && mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + added +
+                 " && mcopy -i " + card + " " + added + " ::/MP_ROOT/100ANV01/MAH00002.MP4"),
+              0);
+    for (const char* flash : {"onenand.img", "nflasha1", "nflasha2"}) std::filesystem::remove_all(root_ / "root/media" / flash);
+    std::ofstream(root_ / "root/nv/bkup.txt") << kMp4Settings;
+    const std::string power_on = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 6\n";
+    size_t seen = states(kTypeRepair).size();
+    ASSERT_EQ(run(power_on + key("ENTER", "10") + key("ENTER", "3") + "end\n", 240), 0) << err();
+    std::vector<int> repair = states(kTypeRepair);
+    repair.erase(repair.begin(), repair.begin() + std::ptrdiff_t(seen));
+    repair.erase(std::unique(repair.begin(), repair.end()), repair.end());
+    EXPECT_EQ(repair, (std::vector<int>{1401, 1444, 1445, 1440, 1441, 1442, 1402})) << "asked, repaired, left";
+    EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the added movie in";
+    seen = states(kTypeRepair).size();
+    ASSERT_EQ(run(power_on + "end\n", 120), 0) << err();
+    repair = states(kTypeRepair);
+    EXPECT_EQ(std::count(repair.begin() + std::ptrdiff_t(seen), repair.end(), 1440), 0) << "no repair asked again";
+    EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
 // No (MENU) to the repair the mount asks for on a card a computer changed: the recording
 // screen comes back with its shots left (it kept "[Mount]": the mount ended under the repair
 // screen), a movie recorded and stopped afterwards does not bring the question back (every

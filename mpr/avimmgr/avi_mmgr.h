@@ -479,10 +479,16 @@ private:
     // A still of the medium registered in the AV index as an imported one, by its file's
     // size and time: the index's result.
     UInt32 RegisterMediumStill(AviCtrl* ctrl, const MediumFile& file, UInt32* id);
-    // The stills of the medium's DCF folders that the AV index in use lacks (a registration
-    // the salvage rolled back after a cut, a still another device wrote) registered and
+    // An MP4 file of the medium registered in the AV index as an imported movie, by what the
+    // file holds and its time (`head` names the caller in a failed query's report): the
+    // index's result, and in `registered` whether the index took it (a file that holds no
+    // movie the camera reads is not offered: 0 and not registered).
+    UInt32 RegisterMediumMovie(AviCtrl* ctrl, const MediumFile& file, const char* head, UInt8* registered, UInt32* id);
+    // The stills of the medium's DCF folders, or the MP4 movies of its movie folders, that the
+    // AV index in use lacks (a registration the salvage rolled back after a cut, a still
+    // another device wrote; registrations an index rescued to its copy lost) registered and
     // flushed; how many were registered.
-    UInt32 RegisterStillsMissingFromIndex();
+    UInt32 RegisterMissingFromIndex(bool movies);
     // The AV index brought in step with the loaded AVCHD database that it disagrees with (a
     // registration the card refused after the database's files were written, an index rescued
     // to a copy from before a recording): the database's repair, its chapters the index lacks

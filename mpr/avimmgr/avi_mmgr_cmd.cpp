@@ -802,13 +802,17 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
         } else if (disc && (aviState == 3 || aviState == 4 || aviState == 5) &&
                    (mp_msm->GetWriteProtect() & kNoIndexWrite) == 0) {
             // An index a failed change left to be rescued (a write the card refused as a still
-            // was registered): nothing else rescues it, and the camera would show neither that
-            // still nor any recorded after it. Its files are rescued, then the stills of the
-            // medium it lacks registered.
+            // or a movie was registered): nothing else rescues it, and the camera would show
+            // neither that content nor any recorded after it. Its files are rescued to their
+            // copy, which lacks what was registered since, then the stills and the MP4 movies
+            // of the medium it lacks registered.
             const UInt32 rescued = ctrl->FormatRescue();
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvi : AV index rescued (state %d) [%x]\n",
                               static_cast<int>(aviState), rescued);
-            if (rescued == 0) RegisterStillsMissingFromIndex();
+            if (rescued == 0) {
+                RegisterMissingFromIndex(false);
+                RegisterMissingFromIndex(true);
+            }
         } else if (disc && aviState == 0 && mp_aviAcsr->UseScannedRegister() == ER_OK) {
             // None, and none can be written: what the medium holds is shown from its folders.
             mp_aviAcsr->UpdateReadOnlyFlag();
@@ -826,7 +830,7 @@ ErrCd AviMMgr::LoadAviBody(bool disc) {
     // the journal's copy: a registration a salvage or restore rolled back (the battery taken
     // out as the still was registered) leaves its picture on the card. They are registered
     // now, so that the camera shows them.
-    if (aviState == 1) RegisterStillsMissingFromIndex();
+    if (aviState == 1) RegisterMissingFromIndex(false);
     // An MP4 movie's thumbnail file the card refused to fill stays on it with no bytes until
     // a mount that takes writes: it goes now.
     if (mp_msm->GetAviMovieManage() != 0) ClearEmptyMp4Thumbnails();

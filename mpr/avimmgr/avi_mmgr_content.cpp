@@ -133,7 +133,7 @@ MPR::ErrCd AviMMgr::ContentCall(UInt32 opId, const char* name, bool update, UInt
     // recovery failed) takes no change of its index until the salvage: the index's change
     // would close the journal's open operations, the salvage order the next mount reads, and
     // the movie would stay a stream without its database. A still refused so is on the medium
-    // and is registered at the load after the salvage (RegisterStillsMissingFromIndex).
+    // and is registered at the load after the salvage (RegisterMissingFromIndex).
     if (update && mp_msm->GetSalvage() != 0) {
         ChangeNotBusy();
         MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_NEED_SALVAGE, kContentFile, name, __LINE__, this, true);

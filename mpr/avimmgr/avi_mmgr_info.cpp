@@ -197,10 +197,15 @@ void AviMMgr::GetMovieMediaInfoCmd() {
     bool loaded = mp_msm->GetAvcHdLoad() != 0;
     rec.isContentLoaded = loaded ? 1 : 0;
     rec.needRepairContent = GetRepairContentStatus(CONTENT_AVCHD);
-    // The AVCHD contents need nothing, but the MP4 movies differ from the index the medium
-    // held (another device added or removed some): the MP4 repair is due.
+    // The AVCHD contents need nothing, or only what the movie key's dialogs meet (a database
+    // that does not load: a root of folders alone, the other card family's root), but the MP4
+    // movies differ from the index the medium held (another device added or removed some):
+    // the MP4 repair is due, which the mount asks for. Left under the database's need, it was
+    // never asked, and the movies stayed out of the index for good; the database's need is told
+    // again once the MP4 movies agree with the index.
+    constexpr UInt32 kRepairContentAvcHdBackup = 3;
     AviCtrl* aviCtrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
-    if (rec.needRepairContent == 0 && aviCtrl != nullptr &&
+    if ((rec.needRepairContent == 0 || rec.needRepairContent == kRepairContentAvcHdBackup) && aviCtrl != nullptr &&
         (aviCtrl->MoviesDifferFromIndexFile() || Mp4FilesDifferFromIndex()))
         rec.needRepairContent = kRepairContentMp4;
     if (loaded && mp_mmgrCommonAvcHd != nullptr) {

@@ -351,27 +351,9 @@ ErrCd AviMMgr::MakeAvIndexFromMedium() {
     UInt32 stills = 0, movies = 0;
     for (const MediumFile& file : files) {
         UInt32 id = 0;
-        const MPR::ContentTime time = rebuild_time(file.time);
         if (file.movie) {
-            MPR::Mp4ContentInfo info{};
-            char dfsPath[kRebuildPathSize] = {};
-            if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) != ER_OK) continue;
-            ReadMp4ContentInfo(kRebuildOp, "MakeAvIndexFromMedium", dfsPath, &info);
-            if (info.bValid == 0) continue;  // no movie this camera reads
-            // A movie of another program's brand is the card's all the same: what the
-            // camera can play is shown (a registration from the camera's own import keeps
-            // to its brands).
-            info.bIsCompatibleBrand = 1;
-            // Filed by the file's time, as the stills are (the day a person copied or recorded
-            // it, which the card's listing shows).
-            info.bIsTimeValid = 1;
-            info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = time;
-            // A file without the camera's profile record names its video codec only in its
-            // sample description.
-            if (info.videoProfileInfo.codecType == 0) info.videoProfileInfo.codecType = ReadMovieCodec(dfsPath);
-            if (info.videoProfileInfo.codecType == 0) continue;
             UInt8 registered = 0;
-            code = ctrl->RegisterImportMP4Content(&info, file.path.c_str(), &registered, &id);
+            code = RegisterMediumMovie(ctrl, file, "MakeAvIndexFromMedium", &registered, &id);
             if (code == 0 && registered != 0) ++movies;
         } else {
             code = RegisterMediumStill(ctrl, file, &id);
@@ -442,18 +424,43 @@ bool AviMMgr::Mp4FilesDifferFromIndex() {
     return differ;
 }
 
-UInt32 AviMMgr::RegisterStillsMissingFromIndex() {
-    const char* text = "UInt32 AviMMgr::RegisterStillsMissingFromIndex()";
+UInt32 AviMMgr::RegisterMediumMovie(AviCtrl* ctrl, const MediumFile& file, const char* head, UInt8* registered,
+                                    UInt32* id) {
+    *registered = 0;
+    MPR::Mp4ContentInfo info{};
+    char dfsPath[kRebuildPathSize] = {};
+    if (MakeDfsPath(file.path.c_str(), kRebuildPathSize, dfsPath) != ER_OK) return 0;
+    ReadMp4ContentInfo(kRebuildOp, head, dfsPath, &info);
+    if (info.bValid == 0) return 0;  // no movie this camera reads
+    // A movie of another program's brand is the card's all the same: what the camera can
+    // play is shown (a registration from the camera's own import keeps to its brands).
+    info.bIsCompatibleBrand = 1;
+    // Filed by the file's time, as the stills are (the day a person copied or recorded it,
+    // which the card's listing shows).
+    info.bIsTimeValid = 1;
+    info.contentTimeInfo.contentCreationTime = info.contentTimeInfo.contentModificationTime = rebuild_time(file.time);
+    // A file without the camera's profile record names its video codec only in its sample
+    // description.
+    if (info.videoProfileInfo.codecType == 0) info.videoProfileInfo.codecType = ReadMovieCodec(dfsPath);
+    if (info.videoProfileInfo.codecType == 0) return 0;
+    return ctrl->RegisterImportMP4Content(&info, file.path.c_str(), registered, id);
+}
+
+UInt32 AviMMgr::RegisterMissingFromIndex(bool movies) {
+    const char* text = "UInt32 AviMMgr::RegisterMissingFromIndex(bool)";
+    const char* what = movies ? "movies" : "stills";
     AviCtrl* ctrl = mp_aviAcsr != nullptr ? mp_aviAcsr->GetAviCtrl() : nullptr;
     if (ctrl == nullptr || mp_dfsIf == nullptr || !mp_aviAcsr->UsesIndexFiles()) return 0;
     if (ctrl->GetAviState() != 1 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return 0;
-    constexpr UInt32 kStillTypes = 0x01;
+    if (movies && mp_msm->GetAviMovieManage() == 0) return 0;
+    // Stills, or MPEG-4 and AVC MP4 movies.
+    const UInt32 types = movies ? 0x0C : 0x01;
     std::vector<MediumFile> files;
-    ListMediumFiles(false, &files);
-    // The index holds a still for each DCF number it lists: only a count that falls short asks
-    // which ones, so that a medium in step is not looked up still by still.
+    ListMediumFiles(movies, &files);
+    // The index holds a content for each DCF number it lists: only a count that falls short
+    // asks which ones, so that a medium in step is not looked up file by file.
     UInt32 indexed = 0;
-    if (ctrl->GetContentsCountByType(kStillTypes, &indexed) != 0) return 0;
+    if (ctrl->GetContentsCountByType(types, &indexed) != 0) return 0;
     UInt32 nonEmpty = 0;
     for (const MediumFile& file : files) nonEmpty += file.size != 0 ? 1 : 0;
     if (indexed >= nonEmpty) return 0;
@@ -461,28 +468,34 @@ UInt32 AviMMgr::RegisterStillsMissingFromIndex() {
     UInt32 registered = 0, code = 0;
     for (const MediumFile& file : files) {
         UInt32 id = 0;
-        // An empty file is a still whose writing was cut before its first byte: no picture.
-        if (file.size == 0 || ctrl->GetContentIdFromDcfNumber(kStillTypes, file.dcfNumber, &id) == 0) continue;
-        code = RegisterMediumStill(ctrl, file, &id);
+        // An empty file is a still or a movie whose writing was cut before its first byte:
+        // nothing to show.
+        if (file.size == 0 || ctrl->GetContentIdFromDcfNumber(types, file.dcfNumber, &id) == 0) continue;
+        // A movie file the index's import does not take (another program's file in a codec the
+        // camera does not play, a recording cut before its movie box) stays for the MP4 repair
+        // to judge.
+        UInt8 taken = 1;
+        code = movies ? RegisterMediumMovie(ctrl, file, "RegisterMissingFromIndex", &taken, &id)
+                      : RegisterMediumStill(ctrl, file, &id);
         if (code != 0) {
-            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterStillsMissingFromIndex : %s Error = [%x]\n",
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterMissingFromIndex : %s Error = [%x]\n",
                               file.path.c_str(), code);
             MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
             break;
         }
-        ++registered;
+        if (taken != 0) ++registered;
     }
     UInt8 done = 0;
     code = 0;
     for (int step = 0; registered != 0 && step < kRebuildFlushSteps && code == 0 && done == 0; ++step)
         code = ctrl->FlushAVIndexFile(&done);
     if (code != 0) {
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterStillsMissingFromIndex : FlushAVIndexFile Error = [%x]\n",
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterMissingFromIndex : FlushAVIndexFile Error = [%x]\n",
                           code);
         MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
     }
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterStillsMissingFromIndex : %d stills registered\n",
-                      static_cast<int>(registered));
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterMissingFromIndex : %d %s registered\n",
+                      static_cast<int>(registered), what);
     return registered;
 }
 

@@ -498,6 +498,12 @@ void AviMMgr::EndRepairCmd(UInt32 repairType) {
                 } else {
                     rc = reload;
                 }
+                if (repairType <= 1 && rc == ER_OK) {
+                    // The rescue went back to the index's copy (or made an empty index): what the
+                    // medium holds beyond it is registered, as after the load's own rescue.
+                    RegisterMissingFromIndex(false);
+                    RegisterMissingFromIndex(true);
+                }
                 if (repairType >= 2 && mp_mmgrCommonAvcHd != nullptr) {
                     bool loaded = mp_msm->GetAvcHdLoad() != 0;
                     if (!loaded) {

@@ -3843,6 +3843,79 @@ TEST_F(AviMMgrRepair, TheCardsIndexLeftToBeRescuedIsRepairedThroughItsOwnControl
     EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_SEQUENCE);
 }
 
+// An index rescued to its copy lacks what was registered after the copy was written (a still
+// and an MP4 movie whose registrations the card refused): the stills and the MP4 movies the
+// card holds are registered again once the repair screen's rescue of the index ends, and at the
+// load of the next mount, which rescues an index it finds so. Before, only that load registered
+// the stills, and an MP4 movie stayed out of the index for good.
+class AviMMgrRescue : public AviMMgrRepair {
+protected:
+    // The card's index left to be rescued, then rescued by the mount after (or by the screen's
+    // repair): the stills and the movie the card holds are in it.
+    void RescueAndCount(bool byMount) {
+        StartCard(byMount ? "avimmgr-rescue-mount" : "avimmgr-rescue-screen", 16, 32);
+        AviMMgr* m = Made(3);
+        m->SetFeaCallbackFunc(&avi_test_repair_fea, 0, &m_fea);
+        char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+        const std::string root(drive);
+        for (const char* f : {"/DCIM", "/DCIM/100VXDCF", "/MP_ROOT", "/MP_ROOT/100ANV01"})
+            ASSERT_GE(Fsys_Mkdir((root + f).c_str()), 0) << f;
+        ASSERT_EQ(fsystest::write_file(root + "/DCIM/100VXDCF/DSC00001.JPG", fsystest::pattern(2000, 3)), 0);
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        UInt32 n = 0;
+        ASSERT_EQ(m->GetContentsCountByType(0x01, &n), MPR::ER_OK);
+        ASSERT_EQ(n, 1u) << "the index made anew at the mount";
+        // A movie and a still written after the index's copy, then a registration the index
+        // refuses, which leaves it to be rescued.
+        const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 30, 0x001DF853});
+        ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00002.MP4",
+                                       std::vector<uint8_t>(avc.begin(), avc.end())), 0);
+        ASSERT_EQ(fsystest::write_file(root + "/DCIM/100VXDCF/DSC00003.JPG", fsystest::pattern(2000, 4)), 0);
+        AviCtrl* ctrl = m->GetAviAcsr()->GetAviCtrl();
+        ASSERT_NE(ctrl, nullptr);
+        const MPR::DCFContentRegistryInfo still{640, 480};
+        const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+        UInt32 id = 0;
+        EXPECT_NE(ctrl->RegisterDCFContent(&still, "vx:/DCIM/100VXDCF/DSC00009.JPG", &times, &id), 0u);
+        ASSERT_EQ(ctrl->GetAviState(), 3u);
+        if (byMount) {
+            ASSERT_EQ(m->Unmount(), ER_OK);
+            ASSERT_EQ(m_done.Wait(), 1u);
+            Fsys_Unmount(drive[0], 0);
+            drive[0] = fsystest::mount("/dev/vx");
+            ASSERT_EQ(m->Mount(drive), ER_OK);
+            ASSERT_EQ(m_done.Wait(), 1u);
+            ASSERT_EQ(m_done.errStat, ER_OK);
+            ctrl = m->GetAviAcsr()->GetAviCtrl();
+            ASSERT_NE(ctrl, nullptr);
+        } else {
+            const UInt8 unique[4] = {1, 2, 3, 4};
+            EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_OK);
+            EXPECT_EQ(Step([&] { return m->Repair(0, unique); })[1], ER_OK);
+            EXPECT_EQ(Step([&] { return m->EndRepair(0); })[1], ER_OK);
+        }
+        EXPECT_EQ(ctrl->GetAviState(), 1u);
+        ASSERT_EQ(m->GetContentsCountByType(0x01, &n), MPR::ER_OK);
+        EXPECT_EQ(n, 2u) << "both stills";
+        ASSERT_EQ(m->GetContentsCountByType(0x0C, &n), MPR::ER_OK);
+        EXPECT_EQ(n, 1u) << "the movie";
+        ASSERT_EQ(m->Unmount(), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        Fsys_Unmount(drive[0], 0);
+        EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+    }
+};
+
+TEST_F(AviMMgrRescue, TheScreensRepairOfTheIndexRegistersTheStillsAndMoviesTheCardHoldsBeyondItsCopy) {
+    RescueAndCount(false);
+}
+
+TEST_F(AviMMgrRescue, TheMountsRescueOfTheIndexRegistersTheStillsAndMoviesTheCardHoldsBeyondItsCopy) {
+    RescueAndCount(true);
+}
+
 // An index whose format takes a known time.
 class FormatTimeAviCtrl : public RepairAviCtrl {
 public:
