@@ -119,10 +119,16 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
     mp_restore->SetWriteOnceMedia(mediaType != 2 ? 1 : 0);
     GetConfig()->SetWriteType(mediaType);
     if (fileSystem == nullptr) return hdavc::kBadArgument;
-    if (mediumClass == 0) return mp_restore->LoadFromFlash(fileSystem);
-    if (mediumClass != 1) return hdavc::kBadArgument;
-    UInt32 rc = mp_general->LoadDisc(fileSystem);
-    mp_restore->SetReadFromFiles(rc == 0);
+    if (mediumClass != 0 && mediumClass != 1) return hdavc::kBadArgument;
+    UInt32 rc = 0;
+    if (mediumClass == 0) {
+        rc = mp_restore->LoadFromFlash(fileSystem);
+    } else {
+        rc = mp_general->LoadDisc(fileSystem);
+        mp_restore->SetReadFromFiles(rc == 0);
+    }
+    // A stream no clip names is given its database by the load (LoadCmd).
+    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream();
     return rc;
 }
 
@@ -137,6 +143,11 @@ UInt32 hdAvcIfo::LoadCmd(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaTyp
     std::strcat(text, hdavc_media_type_text(mediaType));
     frame.StartLine(text);
     UInt32 result = LoadMedium(fileSystem, mediumClass, mediaType);
+    // A recording neither the journal nor the medium's database holds is given its database
+    // as the medium loads: the salvage's question comes before the medium's files can be read,
+    // so it never sees such a stream.
+    if (result == hdavc::kOk && mp_restore->HasUnjournalledStream())
+        hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->Recovery());
     if (result != hdavc::kOk) GeneralUnload(1);  // a failed load leaves nothing loaded
     return frame.End(result);
 }
