@@ -15,6 +15,7 @@ const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD",
 namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
+constexpr UInt32 kIndexMissing = 0xa0510002;  // the index file's read where BDMV is
 const char* hdavc_media_type_text(UInt32 type) {
     switch (type) {
     case 0: return "/READ ONLY";
@@ -126,6 +127,18 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
     } else {
         rc = mp_general->LoadDisc(fileSystem);
         mp_restore->SetReadFromFiles(rc == 0);
+        if (rc == kIndexMissing && GetIndexStatus() == kIllegal) {
+            // The index file is gone while BDMV is there (a first recording whose close wrote
+            // no more than the copies of its play list and clip, which the load undid): with a
+            // stream nothing names, the set begins from an index made anew, as on a new medium,
+            // and the load gives the stream its database.
+            const UInt32 failed = rc;
+            rc = mp_tools->OpenDatabaseAnew();
+            mp_restore->SetReadFromFiles(rc == hdavc::kOk);
+            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream();
+            if (rc != hdavc::kOk || !mp_restore->HasUnjournalledStream()) return failed;
+            return rc;
+        }
     }
     // A stream no clip names is given its database by the load (LoadCmd).
     if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream();
@@ -147,7 +160,7 @@ UInt32 hdAvcIfo::LoadCmd(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaTyp
     // as the medium loads: the salvage's question comes before the medium's files can be read,
     // so it never sees such a stream.
     if (result == hdavc::kOk && mp_restore->HasUnjournalledStream())
-        hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->Recovery());
+        hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->RecoverUnjournalledStreams());
     if (result != hdavc::kOk) GeneralUnload(1);  // a failed load leaves nothing loaded
     return frame.End(result);
 }

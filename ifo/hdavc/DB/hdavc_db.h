@@ -169,6 +169,8 @@ private:
     UInt32 CopiesWritten();
     UInt32 EndCopies(UInt32 rc);
     UInt32 RemoveCopies();
+    // The copies of clip information of streams the medium holds without theirs, beside them.
+    UInt32 KeepClipCopiesOfStreams();
     const char* CopyFolderOf(const char* directory) const;
 
     enum class Copies : UInt8 { kOff, kWriting, kFiles };

@@ -176,7 +176,36 @@ UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
                 if (rc == 0) rc = file.CopyFile(f.copies, f.files, name.c_str());
         }
         if (rc == 0) rc = file.FlushVolume();
+    } else if ((rc = KeepClipCopiesOfStreams()) != 0) {
+        return HDAVC_DB_LOGGED(kCopiesSource, rc);
     }
     if (rc == 0) rc = RemoveCopies();
     return HDAVC_DB_LOGGED(kCopiesSource, rc);
+}
+
+// A write that never got to its files leaves no file changed, but the copies of the clip
+// information of a stream the medium holds without one (a recording whose close wrote no
+// more than the copies) are that recording's: they go beside the stream, where the load gives
+// the stream its database from them.
+UInt32 hdAvcIfo_DB::KeepClipCopiesOfStreams() {
+    hdAvcIfo_File& file = *mp_file;
+    std::vector<std::string> names;
+    UInt32 rc = copies_names(file, file.GetBackupClipInfPath(), &names);
+    for (const std::string& name : names) {
+        if (rc != 0) break;
+        if (mp_file->GetClipInfoNumber(name.c_str()) < 0) continue;
+        char stream[16] = {};
+        std::memcpy(stream, name.c_str(), 5);
+        mp_file->AppendStreamExt(stream);
+        UInt64 length = 0;
+        if (file.ChdirWithChk(file.GetStreamPath()) != 0 || file.GetFileLength(stream, &length) != 0 || length == 0)
+            continue;
+        rc = file.ChdirWithChk(file.GetClipInfPath());
+        if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetClipInfPath())) == 0)
+            rc = file.ChdirWithChk(file.GetClipInfPath());
+        if (rc != 0 || copies_has(file, name.c_str())) continue;
+        rc = file.CopyFile(file.GetBackupClipInfPath(), file.GetClipInfPath(), name.c_str());
+    }
+    if (rc == 0 && !names.empty()) rc = file.FlushVolume();
+    return rc;
 }

@@ -137,6 +137,9 @@ public:
     // defaults; its entry points its whole groups of pictures. A stream without a whole group
     // stays as it is.
     UInt32 RestoreUnjournalledStreams();
+    // Those streams given their database on a loaded set: restored, the set written and read
+    // back, a new journal sector begun.
+    UInt32 RecoverUnjournalledStreams();
     // The earliest time at or after the start on the frame grid through the reference (both the
     // upper 32 bits of 33-bit 90 kHz times, the duration in 90 kHz ticks).
     static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);

@@ -294,18 +294,9 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
         for (size_t i = 0; skipped != nullptr && i < skipped->size() && !known; ++i) known = (*skipped)[i] == name;
         if (!known) unknown.push_back(name);
     }
-    // A stream with clip information on the medium has its database: the title's own repair
-    // is another's matter.
-    for (const std::string& name : unknown) {
-        char info[16] = {};
-        std::memcpy(info, name.c_str(), 5);
-        file.AppendClipInfoExt(info);
-        UInt64 length = 0;
-        if (file.ChdirWithChk(file.GetClipInfPath()) == 0 && file.GetFileLength(info, &length) == 0) continue;
-        std::memcpy(name6, name.c_str(), 6);
-        return true;
-    }
-    return false;
+    if (unknown.empty()) return false;
+    std::memcpy(name6, unknown.front().c_str(), 6);
+    return true;
 }
 
 void hdAvcIfo_Restore::NoteUnjournalledStream() {
@@ -327,7 +318,8 @@ UInt32 hdAvcIfo_Restore::FirstGroupStarts(const char* name, UInt16 video, UInt64
     *pts = 0;
     hdAvcIfo_File& file = *mp_common->mp_file;
     UInt32 handle = 0;
-    UInt32 rc = file.OpenStreamFile(name, kReadOnly, &handle);
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    if (rc == 0) rc = file.OpenStreamFile(name, kReadOnly, &handle);
     if (rc != 0) return EXTEND_LOGGED(rc);
     const UInt32 packets = static_cast<UInt32>(fs / kPacket);
     PacketReader reader(file, handle);
@@ -376,68 +368,103 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
     char stream[16] = {};
     std::memcpy(stream, name5, 5);
     file.AppendStreamExt(stream);
-    ClipStreams s{};
-    bool known = false;
-    if (items > 0) {
-        char previous[16] = {};
-        if (mp_db->GetPlayList(0)->GetClipName(items - 1, previous) == 0)
-            known = ReadClipStreams(items - 1, previous, &s) == 0;
-    }
-    if (!known) {
-        const hdAvcIfo_Rec::RecStreams defaults =
-            hdAvcIfo_Rec::DefaultStreams(static_cast<UInt8>(config.GetRecFrameRateDB()));
-        s = {defaults.video, defaults.audio, defaults.pg, defaults.videoExt, defaults.hasPg};
-    }
-    // The stream must hold a whole group of pictures (the first, ended by the next's start in
-    // the medium's whole alignment units): else there is nothing to play and it is left as it is.
     UInt64 fs = 0;
     if ((rc = file.ChdirWithChk(file.GetStreamPath())) == 0) rc = file.GetFileLength(stream, &fs);
     if (rc != 0) return EXTEND_LOGGED(rc);
-    const UInt64 alignment = config.GetAlignmentByte() != 0 ? config.GetAlignmentByte() : kPacket;
-    UInt32 groups[2] = {};
-    UInt64 firstPts = 0;
-    if ((rc = FirstGroupStarts(stream, s.video.pid, fs, groups, &firstPts)) != 0) return rc;
-    const UInt32 unit = config.GetAlignmentPacket() != 0 ? config.GetAlignmentPacket() : 1;
-    if (groups[1] == kStreamNone ||
-        static_cast<UInt64>((groups[1] + unit - 1) / unit * unit) * kPacket > fs - fs % alignment)
-        return kRestoreStreamNoTemplate;
+    if (mp_db->IsClipInfoExist(items) && (rc = mp_db->ReleaseClipInfo(items)) != 0) return EXTEND_LOGGED(rc);
+
+    // The stream's own clip information, where the medium holds it (an interrupted write left
+    // it): the clip as its recording's close made it.
+    UInt32 in = 0, out = 0;
+    bool own = false;
+    char clipName[6] = {};
+    std::memcpy(clipName, name5, 5);
+    char info[16] = {};
+    std::memcpy(info, name5, 5);
+    file.AppendClipInfoExt(info);
+    UInt64 infoLength = 0;
+    const bool hasInfo =
+        file.ChdirWithChk(file.GetClipInfPath()) == 0 && file.GetFileLength(info, &infoLength) == 0 && infoLength != 0;
+    if (hasInfo && mp_db->SetClipInfo(items, clipName) == 0) {
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(items);
+        StcRecord stc{};
+        UInt32 last = 0;
+        own = clip.GetStatus()->GetStatus() != hdAvcIfo_Status::kIllegalData && clip.GetNumberOfSourcePackets() != 0 &&
+              clip.GetStcCount() != 0 && clip.GetStcInfo(0, &stc) == 0 && clip.GetLastStc(&last, &out) == 0 &&
+              out > stc.presentationStartTime;
+        in = stc.presentationStartTime;
+        if (!own) EXTEND_LOGGED(mp_db->ReleaseClipInfo(items));
+    } else if (mp_db->IsClipInfoExist(items)) {
+        EXTEND_LOGGED(mp_db->ReleaseClipInfo(items));  // what a refused read left in the slot
+    }
+    UInt32 groups[2] = {kStreamNone, kStreamNone};
+    ClipStreams s{};
+    if (!own) {
+        bool known = false;
+        if (items > 0) {
+            char previous[16] = {};
+            if (mp_db->GetPlayList(0)->GetClipName(items - 1, previous) == 0)
+                known = ReadClipStreams(items - 1, previous, &s) == 0;
+        }
+        if (!known) {
+            const hdAvcIfo_Rec::RecStreams defaults =
+                hdAvcIfo_Rec::DefaultStreams(static_cast<UInt8>(config.GetRecFrameRateDB()));
+            s = {defaults.video, defaults.audio, defaults.pg, defaults.videoExt, defaults.hasPg};
+        }
+        // The stream must hold a whole group of pictures (the first, ended by the next's start
+        // in the medium's whole alignment units): else there is nothing to play and it is left
+        // as it is.
+        UInt64 firstPts = 0;
+        if ((rc = FirstGroupStarts(stream, s.video.pid, fs, groups, &firstPts)) != 0) return rc;
+        const UInt64 alignment = config.GetAlignmentByte() != 0 ? config.GetAlignmentByte() : kPacket;
+        const UInt32 unit = config.GetAlignmentPacket() != 0 ? config.GetAlignmentPacket() : 1;
+        if (groups[1] == kStreamNone ||
+            static_cast<UInt64>((groups[1] + unit - 1) / unit * unit) * kPacket > fs - fs % alignment)
+            return kRestoreStreamNoTemplate;
+        in = static_cast<UInt32>(firstPts >> 1);
+    }
 
     if (!mp_db->IsPlayListExist(0)) {
         char fresh[6] = {};
         if ((rc = ext.GetFreeNumber(fresh, 1)) == 0) rc = mp_db->CreatePlayList(0, fresh);
-        if (rc != 0) return EXTEND_LOGGED(rc);
+        if (rc != 0) {
+            if (own) mp_db->ReleaseClipInfo(items);
+            return EXTEND_LOGGED(rc);
+        }
     }
     hdAvcIfo_Mon::ErrStr("Recovery >>> RestoreStream(");
     hdAvcIfo_Mon::ErrStr(stream);
-    hdAvcIfo_Mon::ErrStr(" item:");
+    hdAvcIfo_Mon::ErrStr(own ? " own clip" : " item:");
     hdAvcIfo_Mon::ErrDecSp(items);
     hdAvcIfo_Mon::ErrStrLn(")");
-    hdAvcIfo_Log::LogRestoreEvent(15, static_cast<UInt16>(items), static_cast<UInt16>(groups[0] >> 16),
+    hdAvcIfo_Log::LogRestoreEvent(15, static_cast<UInt16>(items), static_cast<UInt16>(own ? 1 : 0),
                                   static_cast<UInt16>(groups[0]));
-    // The clip and the chapter, as the recording's own records would have made them.
-    UInt8 clip[66] = {};
-    ByteOrder_WriteLE32(clip, items);
-    std::memcpy(clip + 4, name5, 5);
-    ByteOrder_WriteLE32(clip + 10, s.hasPg ? 1 : 0);
-    std::memcpy(clip + 14, &s.video, sizeof s.video);
-    std::memcpy(clip + 28, &s.audio, sizeof s.audio);
-    std::memcpy(clip + 42, &s.pg, sizeof s.pg);
-    clip[56] = static_cast<UInt8>(s.videoExt.pid);
-    clip[57] = static_cast<UInt8>(s.videoExt.pid >> 8);
-    clip[58] = s.videoExt.codingType;
-    clip[59] = s.videoExt.horizontalSize;
-    clip[60] = s.videoExt.profileIdc;
-    clip[61] = s.videoExt.flags;
-    clip[65] = s.videoExt.levelIdc;
-    if (mp_db->IsClipInfoExist(items) && (rc = mp_db->ReleaseClipInfo(items)) != 0) return EXTEND_LOGGED(rc);
-    if ((rc = ReplayCreateRecClipInfo(sizeof clip, clip)) != 0) return EXTEND_LOGGED(rc);
-    // The chapter's mark takes the clock's date: nothing the medium holds kept the recording's.
+    if (!own) {
+        // The clip, as the recording's own record would have made it.
+        UInt8 clip[66] = {};
+        ByteOrder_WriteLE32(clip, items);
+        std::memcpy(clip + 4, name5, 5);
+        ByteOrder_WriteLE32(clip + 10, s.hasPg ? 1 : 0);
+        std::memcpy(clip + 14, &s.video, sizeof s.video);
+        std::memcpy(clip + 28, &s.audio, sizeof s.audio);
+        std::memcpy(clip + 42, &s.pg, sizeof s.pg);
+        clip[56] = static_cast<UInt8>(s.videoExt.pid);
+        clip[57] = static_cast<UInt8>(s.videoExt.pid >> 8);
+        clip[58] = s.videoExt.codingType;
+        clip[59] = s.videoExt.horizontalSize;
+        clip[60] = s.videoExt.profileIdc;
+        clip[61] = s.videoExt.flags;
+        clip[65] = s.videoExt.levelIdc;
+        if ((rc = ReplayCreateRecClipInfo(sizeof clip, clip)) != 0) return EXTEND_LOGGED(rc);
+    }
+    // The chapter, as its record would have made it; its mark takes the clock's date: nothing
+    // the medium holds kept the recording's.
     hdAvcIfo_Util::TimeZoneForm zone{};
     hdAvcIfo_Util::DateValues now{};
     hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
     UInt8 chapter[42] = {};
     ByteOrder_WriteLE32(chapter + 4, items);
-    ByteOrder_WriteLE32(chapter + 8, static_cast<UInt32>(firstPts >> 1));
+    ByteOrder_WriteLE32(chapter + 8, in);
     std::memcpy(chapter + 12, &zone, sizeof zone);
     const UInt32 date[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
     std::memcpy(chapter + 16, date, sizeof date);
@@ -446,8 +473,9 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
     mp_common->mp_backup->ClearSeamlessInfo();
     ++m_fileOpenCnt;
     m_restoreState = kMovRec;
-    if ((rc = ReplayChapterStart(sizeof chapter, chapter)) != 0) return EXTEND_LOGGED(rc);
-    rc = CutOffLastRec();
+    if ((rc = ReplayChapterStart(sizeof chapter, chapter)) == 0 && own)
+        rc = mp_db->GetPlayList(0)->SetOutTime(items, out);
+    if (rc == 0) rc = CutOffLastRec();
     if (rc == kRestoreStreamAgain) {
         // No whole group after all: the chapter went with its clip; the stream stays.
         --m_fileOpenCnt;
@@ -456,7 +484,7 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
     m_fileCloseCnt = m_fileOpenCnt;
     m_chapEndCnt = m_chapStartCnt;
     m_restoreState = kStop;
-    return rc;
+    return rc != kRestoreStreamNoTemplate ? EXTEND_LOGGED(rc) : rc;
 }
 
 UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams() {
@@ -470,5 +498,18 @@ UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams() {
         if (rc == kRestoreStreamNoTemplate) rc = 0;
     }
     m_unjournalledStream = false;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverUnjournalledStreams() {
+    // The set as loaded (from the journal or the medium's files) takes the streams; then it is
+    // written, read back and starts a new journal sector as a recovery's does.
+    UInt32 rc = RestoreUnjournalledStreams();
+    if (rc == 0) rc = EXTEND_LOGGED(mp_tools->FlushDB(false));
+    if (rc == 0) rc = EXTEND_LOGGED(mp_db->LoadDB());
+    if (rc == 0) rc = EXTEND_LOGGED(mp_tools->SetLastClipInfoToBackup());
+    // Without a sector of its own yet (a medium read from its files) the journal starts with
+    // the base data its load writes next.
+    if (rc == 0) EXTEND_LOGGED(mp_common->mp_backup->ChangeSector());
     return rc;
 }

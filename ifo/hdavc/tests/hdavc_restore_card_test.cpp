@@ -1148,3 +1148,79 @@ TEST_F(HdavcRestoreCard, AStreamNothingNamesGetsItsChapterAtTheLoad) {
         Clean();
     }
 }
+
+// The card's first recordings, their journal refused and their close's database write refused
+// by the card: once the close wrote the copy of the clip information and refused the rest (no
+// index, no movie object, no play list; the copies' marker left), once the close never came
+// (the stream alone, a new camera's defaults for its streams). The next load keeps the copy of
+// the stream's clip beside it, makes the index and title anew and gives the stream its chapter.
+TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
+    struct Case {
+        const char* what;
+        bool copyLeft;  // the close wrote the clip's copy (else the stream alone)
+    } cases[] = {
+        {"the close's copy of the clip left", true},
+        {"the stream alone", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(c.copyLeft ? 1 : 0));
+        hdAvcIfo_File& file = *Db().GetFile();
+        const std::string clip = "00000";
+        if (c.copyLeft) {
+            // What the refused write left: the copies' marker and the clip's copy, no database.
+            ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+            ASSERT_EQ(file.Remove(file.GetIndexFileName()), 0u);
+            ASSERT_EQ(file.Remove(file.GetMovieObjectFileName()), 0u);
+            ASSERT_EQ(file.Open("UPDATE.NEW", 2, 0), 0u);
+            ASSERT_EQ(file.Close(), 0u);
+            ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+            ASSERT_EQ(file.MkdirWithChk(file.GetBackupClipInfPath()), 0u);
+            ASSERT_EQ(file.ChdirWithChk(file.GetBackupClipInfPath()), 0u);
+            ASSERT_EQ(file.CopyFile(file.GetClipInfPath(), file.GetBackupClipInfPath(), "00000.CPI"), 0u);
+            ASSERT_EQ(file.ChdirWithChk(file.GetClipInfPath()), 0u);
+            ASSERT_EQ(file.Remove("00000.CPI"), 0u);
+            ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+            ASSERT_EQ(file.Remove("00000.MPL"), 0u);
+        } else {
+            const std::vector<UInt8> bytes = GroupsStream(6, 64);
+            ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+            ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
+            ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+            ASSERT_EQ(file.Close(), 0u);
+        }
+        const UInt64 before = StreamLength(clip);
+        ASSERT_NE(before, 0u);
+        if (c.copyLeft) {
+            // A journal that cannot give the set (its records refused): the card's files are read.
+            api.reset();
+            api.reset(new hdAvcIfo_If(nullptr, 2));
+            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        }
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 1u);
+        EXPECT_NE(Index().find("clip " + clip), std::string::npos) << Index();
+        const std::vector<std::string> top = Names("");
+        EXPECT_NE(std::find(top.begin(), top.end(), "INDEX.BDM"), top.end());
+        EXPECT_NE(std::find(top.begin(), top.end(), "MOVIEOBJ.BDM"), top.end());
+        EXPECT_EQ(std::find(top.begin(), top.end(), "UPDATE.NEW"), top.end()) << "the write is finished with";
+        EXPECT_TRUE(Names("BACKUP/CLIPINF/").empty()) << "no copy stays behind";
+        ASSERT_TRUE(Db().IsPlayListExist(0));
+        ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+        ASSERT_TRUE(Db().IsClipInfoExist(0));
+        const UInt64 length = StreamLength(clip);
+        EXPECT_EQ(static_cast<UInt64>(Db().GetClipInfo(0)->GetNumberOfSourcePackets()) * 192, length);
+        UInt32 in = 0, out = 0;
+        ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+        EXPECT_GE(out - in, 5u * 45000) << "the recording's seconds are kept";
+        EXPECT_NE(BdInfo(), "bd_info failed");
+        Clean();
+    }
+}
