@@ -15,7 +15,9 @@
 // meant), without it the files were never touched and the copies go. Either way the medium
 // is left as after a whole write or as before it, and BACKUP as before (none on a medium of
 // 8.3 names, where a BACKUP folder means a finalized medium; the empty one of the BDMV naming
-// kept). Each step can be cut and done again.
+// kept). Each step can be cut and done again. One copy outlives an undone write: the clip
+// information of a stream the medium holds without its own, which only that copy describes,
+// goes beside the stream (KeepClipCopiesOfStreams).
 //
 // A medium whose BACKUP holds files already (finalized) keeps them as current copies: each
 // file's copy is written before the file, and stays.
