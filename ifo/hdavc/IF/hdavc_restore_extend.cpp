@@ -448,13 +448,9 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
         std::memcpy(clip + 14, &s.video, sizeof s.video);
         std::memcpy(clip + 28, &s.audio, sizeof s.audio);
         std::memcpy(clip + 42, &s.pg, sizeof s.pg);
-        clip[56] = static_cast<UInt8>(s.videoExt.pid);
-        clip[57] = static_cast<UInt8>(s.videoExt.pid >> 8);
-        clip[58] = s.videoExt.codingType;
-        clip[59] = s.videoExt.horizontalSize;
-        clip[60] = s.videoExt.profileIdc;
-        clip[61] = s.videoExt.flags;
-        clip[65] = s.videoExt.levelIdc;
+        UInt8 extension[10] = {};
+        hdAvcIfo_Rec::PackVideoCodingExt(s.videoExt, extension);
+        std::memcpy(clip + 56, extension, sizeof extension);
         if ((rc = ReplayCreateRecClipInfo(sizeof clip, clip)) != 0) return EXTEND_LOGGED(rc);
     }
     // The chapter, as its record would have made it; its mark takes the clock's date: nothing
