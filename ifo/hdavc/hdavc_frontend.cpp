@@ -135,14 +135,14 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
             const UInt32 failed = rc;
             rc = mp_tools->OpenDatabaseAnew();
             mp_restore->SetReadFromFiles(rc == hdavc::kOk);
-            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream();
+            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(false);
             if (rc == hdavc::kOk && mp_restore->HasUnjournalledStream()) return rc;
             mp_restore->SetReadFromFiles(false);
             return failed;
         }
     }
     // A stream no clip names is given its database by the load (LoadCmd).
-    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream();
+    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(mediumClass == 0);
     return rc;
 }
 

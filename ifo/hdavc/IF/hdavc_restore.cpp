@@ -406,7 +406,7 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
         while ((rc = RecoveryForMovRec()) == 0xa0f20011) {
         }
         // Then the recordings the journal never held whose streams are on the medium.
-        return rc != 0 ? rc : RestoreUnjournalledStreams();
+        return rc != 0 ? rc : RestoreUnjournalledStreams(!JournalHasBaseData());
     }
     }
 }

@@ -129,14 +129,16 @@ public:
     // Whether the medium holds a stream that nothing of the loaded set names (not in the index's
     // clip table, not listed as another's, no clip or play item of the set, no clip
     // information file of its own) and that is not empty: a recording neither the journal nor
-    // the medium's database holds, which the load gives its clip and chapter (LoadCmd).
-    void NoteUnjournalledStream();
+    // the medium's database holds, which the load gives its clip and chapter (LoadCmd). A set
+    // not from the medium's journal takes only a stream whose own clip information the medium
+    // holds (without a journal a stream may be any device's).
+    void NoteUnjournalledStream(bool fromJournal);
     bool HasUnjournalledStream() const { return m_unjournalledStream; }
     // Each such stream given a clip, a play item and a chapter of the latest title (a new title
     // without one): its streams as the title's last clip has them, else the recorder's
     // defaults; its entry points its whole groups of pictures. A stream without a whole group
     // stays as it is.
-    UInt32 RestoreUnjournalledStreams();
+    UInt32 RestoreUnjournalledStreams(bool ownClipOnly);
     // Those streams given their database on a loaded set: restored, the set written and read
     // back, a new journal sector begun.
     UInt32 RecoverUnjournalledStreams();
@@ -176,7 +178,7 @@ private:
         bool hasPg;
     };
     // The first stream of the STREAM folder nothing names, skipping the names given.
-    bool FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped);
+    bool FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly);
     UInt32 RestoreStreamAlone(const char* name5);
     // The streams of the clip in the slot (bound from the medium's file when the set lacks it).
     UInt32 ReadClipStreams(UInt32 slot, const char* name, ClipStreams* out);
@@ -319,4 +321,5 @@ private:
     UInt8 m_writeOnceMedia;
     bool m_readFailed;  // a record's payload shorter than its fields
     bool m_unjournalledStream = false;  // found at the last load
+    bool m_ownClipOnly = false;         // the last load's set not from the medium's journal
 };

@@ -259,7 +259,7 @@ bool stream_number_name(hdAvcIfo_File& file, const char* found, char* name6) {
 }
 }  // namespace
 
-bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped) {
+bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly) {
     std::memset(name6, 0, 6);
     hdAvcIfo_File& file = *mp_common->mp_file;
     if (!mp_db->HasIndex() || file.HasDfsIf() == 0) return false;
@@ -294,19 +294,32 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
         for (size_t i = 0; skipped != nullptr && i < skipped->size() && !known; ++i) known = (*skipped)[i] == name;
         if (!known) unknown.push_back(name);
     }
-    if (unknown.empty()) return false;
-    std::memcpy(name6, unknown.front().c_str(), 6);
-    return true;
+    for (const std::string& name : unknown) {
+        // Without a journal of the medium a stream may be any device's: only one the medium
+        // holds the camera's own clip information of is taken as a recording.
+        if (ownClipOnly) {
+            char info[16] = {};
+            std::memcpy(info, name.c_str(), 5);
+            file.AppendClipInfoExt(info);
+            UInt64 length = 0;
+            if (file.ChdirWithChk(file.GetClipInfPath()) != 0 || file.GetFileLength(info, &length) != 0 || length == 0)
+                continue;
+        }
+        std::memcpy(name6, name.c_str(), 6);
+        return true;
+    }
+    return false;
 }
 
-void hdAvcIfo_Restore::NoteUnjournalledStream() {
+void hdAvcIfo_Restore::NoteUnjournalledStream(bool fromJournal) {
     char name[6] = {};
+    m_ownClipOnly = !fromJournal;
     // Only a rewritable medium takes the clip, and only once the journal leaves no work of its
     // own (an interrupted operation's streams are its recovery's).
     const bool balanced =
         m_fileOpenCnt == m_fileCloseCnt && m_fileOpenCnt == m_chapStartCnt && m_chapStartCnt == m_chapEndCnt;
     m_unjournalledStream = m_writeOnceMedia == 0 && !IsWorkState() && balanced && m_recoveryFailed == 0 &&
-                           FindUnjournalledStream(name, nullptr);
+                           FindUnjournalledStream(name, nullptr, m_ownClipOnly);
     if (!m_unjournalledStream) return;
     hdAvcIfo_Mon::ErrStr("Restore >>> Stream without its clip(");
     hdAvcIfo_Mon::ErrStr(name);
@@ -483,11 +496,11 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
     return rc != kRestoreStreamNoTemplate ? EXTEND_LOGGED(rc) : rc;
 }
 
-UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams() {
+UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams(bool ownClipOnly) {
     std::vector<std::string> done;
     char name[6] = {};
     UInt32 rc = 0;
-    while (rc == 0 && FindUnjournalledStream(name, &done)) {
+    while (rc == 0 && FindUnjournalledStream(name, &done, ownClipOnly)) {
         done.push_back(name);
         rc = RestoreStreamAlone(name);
         // A stream that cannot be given a clip stays as it was found.
@@ -500,7 +513,7 @@ UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams() {
 UInt32 hdAvcIfo_Restore::RecoverUnjournalledStreams() {
     // The set as loaded (from the journal or the medium's files) takes the streams; then it is
     // written, read back and starts a new journal sector as a recovery's does.
-    UInt32 rc = RestoreUnjournalledStreams();
+    UInt32 rc = RestoreUnjournalledStreams(m_ownClipOnly);
     if (rc == 0) rc = EXTEND_LOGGED(mp_tools->FlushDB(false));
     if (rc == 0) rc = EXTEND_LOGGED(mp_db->LoadDB());
     if (rc == 0) rc = EXTEND_LOGGED(mp_tools->SetLastClipInfoToBackup());
