@@ -133,16 +133,18 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
             // stream nothing names, the set begins from an index made anew, as on a new medium,
             // and the load gives the stream its database.
             const UInt32 failed = rc;
+            // The copies' marker of a write of its own tells the medium the camera's.
+            const bool own = mp_db->FoundInterruptedWrite();
             rc = mp_tools->OpenDatabaseAnew();
             mp_restore->SetReadFromFiles(rc == hdavc::kOk);
-            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(false);
+            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(own);
             if (rc == hdavc::kOk && mp_restore->HasUnjournalledStream()) return rc;
             mp_restore->SetReadFromFiles(false);
             return failed;
         }
     }
     // A stream no clip names is given its database by the load (LoadCmd).
-    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(mediumClass == 0);
+    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(mediumClass == 0 || mp_db->FoundInterruptedWrite());
     return rc;
 }
 

@@ -69,6 +69,24 @@ UInt32 copies_names(hdAvcIfo_File& file, const char* folder, std::vector<std::st
     return rc == kCopiesNoMoreEntry ? 0 : rc;
 }
 
+// Whether the named file of the current folder has the head of whole clip information: its
+// type, and the starts of its blocks within its length.
+bool copies_whole_clip(hdAvcIfo_File& file, const char* name) {
+    UInt64 length = 0;
+    if (file.GetFileLength(name, &length) != 0 || length < 28) return false;
+    UInt8 head[28] = {};
+    UInt32 size = sizeof head;
+    if (file.Open(name, 0, 0) != 0) return false;
+    const UInt32 read = file.Read(head, &size);
+    file.Close();
+    if (read != 0 || size != sizeof head || std::memcmp(head, "HDMV", 4) != 0) return false;
+    for (UInt32 at = 8; at < sizeof head; at += 4) {
+        const UInt32 start = static_cast<UInt32>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+        if (start > length) return false;
+    }
+    return true;
+}
+
 UInt32 copies_rmdir(hdAvcIfo_File& file, const char* folder) {
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());
     if (rc == 0) rc = file.RmDir(folder, false);
@@ -154,12 +172,14 @@ UInt32 hdAvcIfo_DB::RemoveCopies() {
 }
 
 UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
+    m_writeUndone = false;
     if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
     hdAvcIfo_File& file = *mp_file;
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());
     if (rc == kCopiesNotFound) return 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kCopiesSource, rc);
     if (!copies_has(file, kWriteBegun)) return 0;
+    m_writeUndone = true;
     if (copies_has(file, kCopiesWhole)) {
         const struct {
             const char* copies;
@@ -206,6 +226,8 @@ UInt32 hdAvcIfo_DB::KeepClipCopiesOfStreams() {
         if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetClipInfPath())) == 0)
             rc = file.ChdirWithChk(file.GetClipInfPath());
         if (rc != 0 || copies_has(file, name.c_str())) continue;
+        if ((rc = file.ChdirWithChk(file.GetBackupClipInfPath())) != 0) break;
+        if (!copies_whole_clip(file, name.c_str())) continue;  // its write was cut
         rc = file.CopyFile(file.GetBackupClipInfPath(), file.GetClipInfPath(), name.c_str());
     }
     if (rc == 0 && !names.empty()) rc = file.FlushVolume();

@@ -129,10 +129,11 @@ public:
     // Whether the medium holds a stream that nothing of the loaded set names (not in the index's
     // clip table, not listed as another's, no clip or play item of the set, no clip
     // information file of its own) and that is not empty: a recording neither the journal nor
-    // the medium's database holds, which the load gives its clip and chapter (LoadCmd). A set
-    // not from the medium's journal takes only a stream whose own clip information the medium
-    // holds (without a journal a stream may be any device's).
-    void NoteUnjournalledStream(bool fromJournal);
+    // the medium's database holds, which the load gives its clip and chapter (LoadCmd). On a
+    // medium not known as the camera's (no journal of it, no marker of an interrupted write of
+    // its own) only a stream whose own clip information the medium holds is taken: a stream
+    // there may be any device's.
+    void NoteUnjournalledStream(bool cameraMedium);
     bool HasUnjournalledStream() const { return m_unjournalledStream; }
     // Each such stream given a clip, a play item and a chapter of the latest title (a new title
     // without one): its streams as the title's last clip has them, else the recorder's
@@ -321,5 +322,5 @@ private:
     UInt8 m_writeOnceMedia;
     bool m_readFailed;  // a record's payload shorter than its fields
     bool m_unjournalledStream = false;  // found at the last load
-    bool m_ownClipOnly = false;         // the last load's set not from the medium's journal
+    bool m_ownClipOnly = false;         // the last load's medium not known as the camera's
 };

@@ -295,8 +295,8 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
         if (!known) unknown.push_back(name);
     }
     for (const std::string& name : unknown) {
-        // Without a journal of the medium a stream may be any device's: only one the medium
-        // holds the camera's own clip information of is taken as a recording.
+        // On a medium not known as the camera's a stream may be any device's: only one the
+        // medium holds the camera's own clip information of is taken as a recording.
         if (ownClipOnly) {
             char info[16] = {};
             std::memcpy(info, name.c_str(), 5);
@@ -311,9 +311,9 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
     return false;
 }
 
-void hdAvcIfo_Restore::NoteUnjournalledStream(bool fromJournal) {
+void hdAvcIfo_Restore::NoteUnjournalledStream(bool cameraMedium) {
     char name[6] = {};
-    m_ownClipOnly = !fromJournal;
+    m_ownClipOnly = !cameraMedium;
     // Only a rewritable medium takes the clip, and only once the journal leaves no work of its
     // own (an interrupted operation's streams are its recovery's).
     const bool balanced =

@@ -1152,15 +1152,19 @@ TEST_F(HdavcRestoreCard, AStreamNothingNamesGetsItsChapterAtTheLoad) {
 // The card's first recordings, their journal refused and their close's database write refused
 // by the card: once the close wrote the copy of the clip information and refused the rest (no
 // index, no movie object, no play list; the copies' marker left), once the close never came
-// (the stream alone, a new camera's defaults for its streams). The next load keeps the copy of
-// the stream's clip beside it, makes the index and title anew and gives the stream its chapter.
+// (the stream alone, a new camera's defaults for its streams). The next load keeps a whole copy
+// of the stream's clip beside it (a cut one goes, and the stream's groups of pictures describe
+// it: the copies' marker tells the card the camera's), makes the index and title anew and gives
+// the stream its chapter.
 TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
     struct Case {
         const char* what;
-        bool copyLeft;  // the close wrote the clip's copy (else the stream alone)
+        bool copyLeft;   // the close began its write (else the stream alone)
+        bool copyWhole;  // and the clip's copy reached the card whole (else empty)
     } cases[] = {
-        {"the close's copy of the clip left", true},
-        {"the stream alone", false},
+        {"the close's copy of the clip left", true, true},
+        {"the close's copy of the clip cut", true, false},
+        {"the stream alone", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1179,14 +1183,22 @@ TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
             ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
             ASSERT_EQ(file.MkdirWithChk(file.GetBackupClipInfPath()), 0u);
             ASSERT_EQ(file.ChdirWithChk(file.GetBackupClipInfPath()), 0u);
-            ASSERT_EQ(file.CopyFile(file.GetClipInfPath(), file.GetBackupClipInfPath(), "00000.CPI"), 0u);
+            if (c.copyWhole) {
+                ASSERT_EQ(file.CopyFile(file.GetClipInfPath(), file.GetBackupClipInfPath(), "00000.CPI"), 0u);
+            } else {
+                ASSERT_EQ(file.Open("00000.CPI", 2, 0), 0u);
+                ASSERT_EQ(file.Close(), 0u);
+            }
             ASSERT_EQ(file.ChdirWithChk(file.GetClipInfPath()), 0u);
             ASSERT_EQ(file.Remove("00000.CPI"), 0u);
             ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
             ASSERT_EQ(file.Remove("00000.MPL"), 0u);
-        } else {
+        }
+        if (!c.copyWhole) {
+            // The stream as the camera wrote it: its groups of pictures alone describe it.
             const std::vector<UInt8> bytes = GroupsStream(6, 64);
             ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+            if (c.copyLeft) { ASSERT_EQ(file.Remove("00000.MTS"), 0u); }
             ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
             ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
             ASSERT_EQ(file.Close(), 0u);
