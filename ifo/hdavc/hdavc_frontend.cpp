@@ -15,6 +15,7 @@ const char* const hdavc::kDeviceLabels[hdavc::kDeviceTypeCount] = {"DVD", "HDD",
 namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
+constexpr UInt32 kIndexMissing = 0xa0510002;  // the index file's read where BDMV is
 const char* hdavc_media_type_text(UInt32 type) {
     switch (type) {
     case 0: return "/READ ONLY";
@@ -119,10 +120,31 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
     mp_restore->SetWriteOnceMedia(mediaType != 2 ? 1 : 0);
     GetConfig()->SetWriteType(mediaType);
     if (fileSystem == nullptr) return hdavc::kBadArgument;
-    if (mediumClass == 0) return mp_restore->LoadFromFlash(fileSystem);
-    if (mediumClass != 1) return hdavc::kBadArgument;
-    UInt32 rc = mp_general->LoadDisc(fileSystem);
-    mp_restore->SetReadFromFiles(rc == 0);
+    if (mediumClass != 0 && mediumClass != 1) return hdavc::kBadArgument;
+    UInt32 rc = 0;
+    if (mediumClass == 0) {
+        rc = mp_restore->LoadFromFlash(fileSystem);
+    } else {
+        rc = mp_general->LoadDisc(fileSystem);
+        mp_restore->SetReadFromFiles(rc == 0);
+        if (rc == kIndexMissing && GetIndexStatus() == kIllegal) {
+            // The index file is gone while BDMV is there (a first recording whose close wrote
+            // no more than the copies of its play list and clip, which the load undid): with a
+            // stream nothing names, the set begins from an index made anew, as on a new medium,
+            // and the load gives the stream its database.
+            const UInt32 failed = rc;
+            // The copies' marker of a write of its own tells the medium the camera's.
+            const bool own = mp_db->FoundInterruptedWrite();
+            rc = mp_tools->OpenDatabaseAnew();
+            mp_restore->SetReadFromFiles(rc == hdavc::kOk);
+            if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(own);
+            if (rc == hdavc::kOk && mp_restore->HasUnjournalledStream()) return rc;
+            mp_restore->SetReadFromFiles(false);
+            return failed;
+        }
+    }
+    // A stream no clip names is given its database by the load (LoadCmd).
+    if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(mediumClass == 0 || mp_db->FoundInterruptedWrite());
     return rc;
 }
 
@@ -137,6 +159,11 @@ UInt32 hdAvcIfo::LoadCmd(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaTyp
     std::strcat(text, hdavc_media_type_text(mediaType));
     frame.StartLine(text);
     UInt32 result = LoadMedium(fileSystem, mediumClass, mediaType);
+    // A recording neither the journal nor the medium's database holds is given its database
+    // as the medium loads: the salvage's question comes before the medium's files can be read,
+    // so it never sees such a stream.
+    if (result == hdavc::kOk && mp_restore->HasUnjournalledStream())
+        hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->RecoverUnjournalledStreams());
     if (result != hdavc::kOk) GeneralUnload(1);  // a failed load leaves nothing loaded
     return frame.End(result);
 }

@@ -119,6 +119,8 @@ public:
     }
     // The copies of a write that a power cut ended, over the files or taken away.
     UInt32 CompleteInterruptedWrite();
+    // Whether the last CompleteInterruptedWrite found a write of the set's own cut short.
+    bool FoundInterruptedWrite() const { return m_writeUndone; }
     bool IsAnyUpdated() const;
     UInt32 CountUpdatedClipInfo() const;
     void ResetIndexUpdated();
@@ -169,10 +171,13 @@ private:
     UInt32 CopiesWritten();
     UInt32 EndCopies(UInt32 rc);
     UInt32 RemoveCopies();
+    // The copies of clip information of streams the medium holds without theirs, beside them.
+    UInt32 KeepClipCopiesOfStreams();
     const char* CopyFolderOf(const char* directory) const;
 
     enum class Copies : UInt8 { kOff, kWriting, kFiles };
     Copies m_copies = Copies::kOff;
+    bool m_writeUndone = false;
     bool m_copiesBegun = false;     // the first copy of this write reached the medium
     bool m_copiesTransient = false;  // markers made: the copies go when the files are written
 

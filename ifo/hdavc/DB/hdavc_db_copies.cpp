@@ -15,7 +15,9 @@
 // meant), without it the files were never touched and the copies go. Either way the medium
 // is left as after a whole write or as before it, and BACKUP as before (none on a medium of
 // 8.3 names, where a BACKUP folder means a finalized medium; the empty one of the BDMV naming
-// kept). Each step can be cut and done again.
+// kept). Each step can be cut and done again. One copy outlives an undone write: the clip
+// information of a stream the medium holds without its own, which only that copy describes,
+// goes beside the stream (KeepClipCopiesOfStreams).
 //
 // A medium whose BACKUP holds files already (finalized) keeps them as current copies: each
 // file's copy is written before the file, and stays.
@@ -65,6 +67,24 @@ UInt32 copies_names(hdAvcIfo_File& file, const char* folder, std::vector<std::st
     char name[hdAvcIfo_File::kNameBufferSize];
     for (rc = file.FindFirst(name, nullptr); rc == 0; rc = file.FindNext(name, nullptr)) names->push_back(name);
     return rc == kCopiesNoMoreEntry ? 0 : rc;
+}
+
+// Whether the named file of the current folder has the head of whole clip information: its
+// type, and the starts of its blocks within its length.
+bool copies_whole_clip(hdAvcIfo_File& file, const char* name) {
+    UInt64 length = 0;
+    if (file.GetFileLength(name, &length) != 0 || length < 28) return false;
+    UInt8 head[28] = {};
+    UInt32 size = sizeof head;
+    if (file.Open(name, 0, 0) != 0) return false;
+    const UInt32 read = file.Read(head, &size);
+    file.Close();
+    if (read != 0 || size != sizeof head || std::memcmp(head, "HDMV", 4) != 0) return false;
+    for (UInt32 at = 8; at < sizeof head; at += 4) {
+        const UInt32 start = static_cast<UInt32>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+        if (start > length) return false;
+    }
+    return true;
 }
 
 UInt32 copies_rmdir(hdAvcIfo_File& file, const char* folder) {
@@ -152,12 +172,14 @@ UInt32 hdAvcIfo_DB::RemoveCopies() {
 }
 
 UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
+    m_writeUndone = false;
     if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
     hdAvcIfo_File& file = *mp_file;
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());
     if (rc == kCopiesNotFound) return 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kCopiesSource, rc);
     if (!copies_has(file, kWriteBegun)) return 0;
+    m_writeUndone = true;
     if (copies_has(file, kCopiesWhole)) {
         const struct {
             const char* copies;
@@ -176,7 +198,38 @@ UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
                 if (rc == 0) rc = file.CopyFile(f.copies, f.files, name.c_str());
         }
         if (rc == 0) rc = file.FlushVolume();
+    } else if ((rc = KeepClipCopiesOfStreams()) != 0) {
+        return HDAVC_DB_LOGGED(kCopiesSource, rc);
     }
     if (rc == 0) rc = RemoveCopies();
     return HDAVC_DB_LOGGED(kCopiesSource, rc);
+}
+
+// A write that never got to its files leaves no file changed, but the copies of the clip
+// information of a stream the medium holds without one (a recording whose close wrote no
+// more than the copies) are that recording's: they go beside the stream, where the load gives
+// the stream its database from them.
+UInt32 hdAvcIfo_DB::KeepClipCopiesOfStreams() {
+    hdAvcIfo_File& file = *mp_file;
+    std::vector<std::string> names;
+    UInt32 rc = copies_names(file, file.GetBackupClipInfPath(), &names);
+    for (const std::string& name : names) {
+        if (rc != 0) break;
+        if (mp_file->GetClipInfoNumber(name.c_str()) < 0) continue;
+        char stream[16] = {};
+        std::memcpy(stream, name.c_str(), 5);
+        mp_file->AppendStreamExt(stream);
+        UInt64 length = 0;
+        if (file.ChdirWithChk(file.GetStreamPath()) != 0 || file.GetFileLength(stream, &length) != 0 || length == 0)
+            continue;
+        rc = file.ChdirWithChk(file.GetClipInfPath());
+        if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetClipInfPath())) == 0)
+            rc = file.ChdirWithChk(file.GetClipInfPath());
+        if (rc != 0 || copies_has(file, name.c_str())) continue;
+        if ((rc = file.ChdirWithChk(file.GetBackupClipInfPath())) != 0) break;
+        if (!copies_whole_clip(file, name.c_str())) continue;  // its write was cut
+        rc = file.CopyFile(file.GetBackupClipInfPath(), file.GetClipInfPath(), name.c_str());
+    }
+    if (rc == 0 && !names.empty()) rc = file.FlushVolume();
+    return rc;
 }

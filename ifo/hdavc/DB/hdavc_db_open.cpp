@@ -91,6 +91,25 @@ UInt32 hdAvcIfo_DBTools::OpenDatabase(hdAvcIfo_File* file, hdAvcIfo_Ver* ver, hd
     if ((rc = CheckIndexMetadata(theFile, theConfig, false)) != 0) return HDAVC_DB_LOGGED(kOpenSource, rc);
     if (mismatch == 0 && (rc = SetLastClipInfoToBackup()) != 0) return HDAVC_DB_LOGGED(kOpenSource, rc);
     SetFlag(&Backup::SetLengthMismatch, mismatch != 0);
+    return CheckMediumStructure();
+}
+
+UInt32 hdAvcIfo_DBTools::OpenDatabaseAnew() {
+    using namespace hdavc_db_open;
+    hdAvcIfo_File* theFile = mp_db->GetFile();
+    if (theFile == nullptr || mp_db->GetConfig() == nullptr) return HDAVC_DB_LOGGED(kOpenSource, hdavc_db::kBadArgument);
+    UInt32 rc = mp_db->ReleaseAll(true);
+    if (rc == 0) rc = mp_db->CreateIndex();
+    if (rc != 0) return HDAVC_DB_LOGGED(kOpenSource, rc);
+    SetFlag(&Backup::SetLengthMismatch, false);
+    return CheckMediumStructure();
+}
+
+UInt32 hdAvcIfo_DBTools::CheckMediumStructure() {
+    using namespace hdavc_db_open;
+    hdAvcIfo_File* theFile = mp_db->GetFile();
+    hdAvcIfo_Config* theConfig = mp_db->GetConfig();
+    UInt32 rc = 0;
     if ((rc = CheckBackupDir()) != 0 || (rc = CheckStreamDir()) != 0 || (rc = CheckBdavStructure()) != 0 ||
         (rc = CheckBdRe30Dirs()) != 0 || (rc = CheckRootObject()) != 0)
         return HDAVC_DB_LOGGED(kOpenSource, rc);

@@ -260,6 +260,12 @@ public:
     // medium allows), the structure checks, the alignment from the medium's sector size.
     // A null object is the set's own.
     UInt32 OpenDatabase(hdAvcIfo_File* file = nullptr, hdAvcIfo_Ver* ver = nullptr, hdAvcIfo_Config* config = nullptr);
+    // The set begun from an index made anew on a medium whose index file is gone (as on a new
+    // medium), its directory structure and sizes read as the open reads them.
+    UInt32 OpenDatabaseAnew();
+    // What the open records of the medium after its files: its directories, the clip list's
+    // position, the alignment and recording device the backup keeps.
+    UInt32 CheckMediumStructure();
     // The metadata flags of the index (or of the dubbing database's dummy index): 7 passes,
     // 3 is rebuilt, 0 or 1 only on BD; another value gives 0xa0510021.
     UInt32 CheckIndexMetadata(hdAvcIfo_File* file, hdAvcIfo_Config* config, bool useDubDb);

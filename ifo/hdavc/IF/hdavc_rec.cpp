@@ -1016,12 +1016,7 @@ UInt32 hdAvcIfo_Rec::CreateClipInfo() {
     if ((rc = clip.GetExtData()->SetProductName(product)) != hdavc::kOk) return rec_logged(__LINE__, rc);
     // ID_CREATE_REC_CLIPINFO: the three stream coding records and the video extension.
     UInt8 extension[10] = {};
-    extension[0] = static_cast<UInt8>(streams.videoExt.pid);
-    extension[1] = static_cast<UInt8>(streams.videoExt.pid >> 8);
-    extension[2] = streams.videoExt.codingType;
-    extension[3] = streams.videoExt.horizontalSize;
-    extension[4] = streams.videoExt.profileIdc;
-    extension[9] = streams.videoExt.levelIdc;
+    PackVideoCodingExt(streams.videoExt, extension);
     mp_holder->mp_backup->CreateRecClipInfo(m_playItem, m_name, m_attribute.pgType, &streams.video, &streams.audio,
                                             &streams.pg, extension);
     return hdavc::kOk;
@@ -1380,6 +1375,17 @@ hdAvcIfo_Rec::RecStreams hdAvcIfo_Rec::DefaultStreams(UInt8 frameRate) {
     s.hasPg = false;
     s.titleAttr = {0x1b, 4, 2, frameRate, 3};
     return s;
+}
+
+void hdAvcIfo_Rec::PackVideoCodingExt(const ProgramStreamExt& ext, UInt8 (&out)[10]) {
+    std::memset(out, 0, sizeof out);
+    out[0] = static_cast<UInt8>(ext.pid);
+    out[1] = static_cast<UInt8>(ext.pid >> 8);
+    out[2] = ext.codingType;
+    out[3] = ext.horizontalSize;
+    out[4] = ext.profileIdc;
+    out[5] = ext.flags;
+    out[9] = ext.levelIdc;
 }
 
 UInt32 hdAvcIfo_Rec::MakeStreamCodingInfo(RecStreams* streams) const {

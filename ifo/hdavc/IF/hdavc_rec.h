@@ -82,6 +82,9 @@ public:
     UInt32 MakeStreamCodingInfo(RecStreams* streams) const;
     // The streams of a plain 1080-line AVC recording at the frame-rate code.
     static RecStreams DefaultStreams(UInt8 frameRate);
+    // The video coding extension as ID_CREATE_REC_CLIPINFO carries it: PID (low byte first),
+    // coding type, picture width code, profile, flags, then the level in its last byte.
+    static void PackVideoCodingExt(const ProgramStreamExt& ext, UInt8 (&out)[10]);
     UInt32 OpenRecFile(UInt32* handle);
     // Units that one AddEPInfo may hand in at most (those waiting for the journal with them).
     static constexpr UInt32 kMaxEpInfoCount = 120;

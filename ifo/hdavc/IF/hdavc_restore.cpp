@@ -405,7 +405,8 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
         UInt32 rc = 0;
         while ((rc = RecoveryForMovRec()) == 0xa0f20011) {
         }
-        return rc;
+        // Then the recordings the journal never held whose streams are on the medium.
+        return rc != 0 ? rc : RestoreUnjournalledStreams(!JournalHasBaseData());
     }
     }
 }

@@ -9,6 +9,10 @@
 // disc build had come; the recovery works from those.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
 #include "ifo/hdavc/hdavc_types.h"
 
 class dfs_If;
@@ -122,6 +126,23 @@ public:
     // without entry points is searched from the stream's start and needs one whole group.
     UInt32 ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 item, const char* name, UInt64 fs, UInt64 alignedFs,
                                    UInt64* ifo, UInt64* modify);
+    // Whether the medium holds a stream that nothing of the loaded set names (not in the index's
+    // clip table, not listed as another's, no clip or play item of the set, no clip
+    // information file of its own) and that is not empty: a recording neither the journal nor
+    // the medium's database holds, which the load gives its clip and chapter (LoadCmd). On a
+    // medium not known as the camera's (no journal of it, no marker of an interrupted write of
+    // its own) only a stream whose own clip information the medium holds is taken: a stream
+    // there may be any device's.
+    void NoteUnjournalledStream(bool cameraMedium);
+    bool HasUnjournalledStream() const { return m_unjournalledStream; }
+    // Each such stream given a clip, a play item and a chapter of the latest title (a new title
+    // without one): its streams as the title's last clip has them, else the recorder's
+    // defaults; its entry points its whole groups of pictures. A stream without a whole group
+    // stays as it is.
+    UInt32 RestoreUnjournalledStreams(bool ownClipOnly);
+    // Those streams given their database on a loaded set: restored, the set written and read
+    // back, a new journal sector begun.
+    UInt32 RecoverUnjournalledStreams();
     // The earliest time at or after the start on the frame grid through the reference (both the
     // upper 32 bits of 33-bit 90 kHz times, the duration in 90 kHz ticks).
     static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);
@@ -152,6 +173,18 @@ public:
     void GetRecordingCounts(UInt32 counts[4]) const;
 
 private:
+    struct ClipStreams {
+        ProgramStream video, audio, pg;
+        ProgramStreamExt videoExt;
+        bool hasPg;
+    };
+    // The first stream of the STREAM folder nothing names, skipping the names given.
+    bool FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly);
+    UInt32 RestoreStreamAlone(const char* name5);
+    // The streams of the clip in the slot (bound from the medium's file when the set lacks it).
+    UInt32 ReadClipStreams(UInt32 slot, const char* name, ClipStreams* out);
+    // The first two groups of pictures of the stream: their first packets and the first's PTS.
+    UInt32 FirstGroupStarts(const char* name, UInt16 video, UInt64 fs, UInt32 spn[2], UInt64* pts);
     // The repair of the restore state before the set is written (the edit's empty working
     // playlist, the build's or highlight copy's set released, the recording cut back).
     UInt32 RecoverByState();
@@ -288,4 +321,6 @@ private:
     DubbingPosition m_divideResume;
     UInt8 m_writeOnceMedia;
     bool m_readFailed;  // a record's payload shorter than its fields
+    bool m_unjournalledStream = false;  // found at the last load
+    bool m_ownClipOnly = false;         // the last load's medium not known as the camera's
 };

@@ -7,17 +7,24 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_packet.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
 #include "ifo/hdavc/IF/hdavc_restore.h"
+#include "platform/bytes/byte_order.h"
 
 namespace {
 constexpr const char* kExtendSource = "./IF/hdAvcIfo_Restore";
@@ -222,4 +229,296 @@ UInt32 hdAvcIfo_Restore::ExtendLastRecFromStream(hdAvcIfo_Clpi* clip, UInt32 ite
     hdAvcIfo_Log::LogRestoreEvent(14, static_cast<UInt16>(end), static_cast<UInt16>(cut.spn >> 16),
                                   static_cast<UInt16>(cut.spn));
     return 0;
+}
+
+// ---- a stream the set does not know ----
+//
+// A recording whose journal records the flash refused (the backup failed at its first record,
+// the rest skipped) and whose own close never wrote the database (the power went, the card
+// refused the write) leaves its stream on the medium with nothing that names it: the journal
+// replays to the state before the recording, and the medium's files were never written. The
+// load gives such a stream the clip and chapter its recording made: the clip's streams as the
+// clip before it in the title playlist has them (else the recorder's defaults), one new play
+// item and chapter from its first group of pictures, then the stream's whole groups as entry
+// points, as for a recording the journal holds without its entry points.
+
+namespace {
+constexpr UInt32 kStreamNone = 0xffffffff;
+constexpr UInt32 kGroupsLooked = 8192;  // packets read for the first two groups' starts
+constexpr UInt32 kRestoreStreamNoTemplate = 0xa0100006;  // the stream cannot be given a clip
+constexpr UInt32 kRestoreStreamAgain = 0xa0f20011;
+
+// The five digits of a stream file's name of the medium's naming, else false.
+bool stream_number_name(hdAvcIfo_File& file, const char* found, char* name6) {
+    if (file.GetStreamNumber(found) < 0) return false;
+    for (int i = 0; i < 5; ++i)
+        if (found[i] < '0' || found[i] > '9') return false;
+    std::memcpy(name6, found, 5);
+    name6[5] = 0;
+    return true;
+}
+}  // namespace
+
+bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly) {
+    std::memset(name6, 0, 6);
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    if (!mp_db->HasIndex() || file.HasDfsIf() == 0) return false;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    // A finalized medium's menu stream is no recording's.
+    if (ext.GetTable()->TopCount() != 0 || ext.GetTable()->FirstCount() != 0) return false;
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    if (file.ChdirWithChk(file.GetStreamPath()) != 0) return false;
+    // The streams nothing names; an empty one holds no recording (a recording without units
+    // leaves its file as it is).
+    std::vector<std::string> unknown;
+    char found[hdAvcIfo_File::kNameBufferSize] = {};
+    UInt64 size = 0;
+    for (UInt32 rc = file.FindFirst(found, &size); rc == 0; rc = file.FindNext(found, &size)) {
+        char name[6] = {};
+        if (size == 0 || !stream_number_name(file, found, name)) continue;
+        // Registered, listed as another's (found where a recording would have named its file),
+        // or a clip of the set: known.
+        if (priv.FindClipEntry(name) != hdAvcIfo_IndexMakerPriv::kNone ||
+            priv.FindInvalidClip(name) != hdAvcIfo_IndexMakerPriv::kNone)
+            continue;
+        bool known = false;
+        for (UInt32 slot = 0; slot < mp_db->GetClipInfoTableSize() && !known; ++slot)
+            known = mp_db->IsClipInfoExist(slot) && std::memcmp(mp_db->GetClipInfo(slot)->GetName(), name, 5) == 0;
+        if (mp_db->IsPlayListExist(0)) {
+            hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+            for (UInt32 item = 0; item < pl.GetPlayItemCount() && !known; ++item) {
+                char clip[16] = {};
+                known = pl.GetClipName(item, clip) == 0 && std::memcmp(clip, name, 5) == 0;
+            }
+        }
+        for (size_t i = 0; skipped != nullptr && i < skipped->size() && !known; ++i) known = (*skipped)[i] == name;
+        if (!known) unknown.push_back(name);
+    }
+    for (const std::string& name : unknown) {
+        // On a medium not known as the camera's a stream may be any device's: only one the
+        // medium holds the camera's own clip information of is taken as a recording.
+        if (ownClipOnly) {
+            char info[16] = {};
+            std::memcpy(info, name.c_str(), 5);
+            file.AppendClipInfoExt(info);
+            UInt64 length = 0;
+            if (file.ChdirWithChk(file.GetClipInfPath()) != 0 || file.GetFileLength(info, &length) != 0 || length == 0)
+                continue;
+        }
+        std::memcpy(name6, name.c_str(), 6);
+        return true;
+    }
+    return false;
+}
+
+void hdAvcIfo_Restore::NoteUnjournalledStream(bool cameraMedium) {
+    char name[6] = {};
+    m_ownClipOnly = !cameraMedium;
+    // Only a rewritable medium takes the clip, and only once the journal leaves no work of its
+    // own (an interrupted operation's streams are its recovery's).
+    const bool balanced =
+        m_fileOpenCnt == m_fileCloseCnt && m_fileOpenCnt == m_chapStartCnt && m_chapStartCnt == m_chapEndCnt;
+    m_unjournalledStream = m_writeOnceMedia == 0 && !IsWorkState() && balanced && m_recoveryFailed == 0 &&
+                           FindUnjournalledStream(name, nullptr, m_ownClipOnly);
+    if (!m_unjournalledStream) return;
+    hdAvcIfo_Mon::ErrStr("Restore >>> Stream without its clip(");
+    hdAvcIfo_Mon::ErrStr(name);
+    hdAvcIfo_Mon::ErrStrLn(")");
+}
+
+UInt32 hdAvcIfo_Restore::FirstGroupStarts(const char* name, UInt16 video, UInt64 fs, UInt32 spn[2], UInt64* pts) {
+    spn[0] = spn[1] = kStreamNone;
+    *pts = 0;
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    UInt32 handle = 0;
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    if (rc == 0) rc = file.OpenStreamFile(name, kReadOnly, &handle);
+    if (rc != 0) return EXTEND_LOGGED(rc);
+    const UInt32 packets = static_cast<UInt32>(fs / kPacket);
+    PacketReader reader(file, handle);
+    UInt32 seen = 0;
+    rc = reader.Each(0, packets < kGroupsLooked ? packets : kGroupsLooked, [&](UInt32 at, const UInt8* p) {
+        if (seen == 2 || packet_pid(p) != video || !starts_unit(p) || !opens_group(p)) return;
+        UInt64 groupPts = 0, dts = 0;
+        if (hdAvcIfo_PacketLib::GetPtsDts(p, &groupPts, &dts) != 0) return;
+        if (seen == 0) *pts = groupPts;
+        spn[seen++] = at;
+    });
+    const UInt32 closed = file.CloseStreamFile(handle);
+    return EXTEND_LOGGED(rc != 0 ? rc : closed);
+}
+
+UInt32 hdAvcIfo_Restore::ReadClipStreams(UInt32 slot, const char* name, ClipStreams* out) {
+    // The slot is bound from the medium when the set does not hold it, and let go again after.
+    const bool bound = !mp_db->IsClipInfoExist(slot);
+    if (bound && mp_db->SetClipInfo(slot, name) != 0) return kRestoreStreamNoTemplate;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+    ClipStreams s{};
+    UInt32 rc = clip.GetStream(1, 0, &s.video);
+    if (rc == 0) rc = clip.GetStream(2, 0, &s.audio);
+    s.hasPg = clip.GetProgramInfo()->GetPgCount() != 0;
+    if (rc == 0 && s.hasPg) rc = clip.GetStream(3, 0, &s.pg);
+    if (rc == 0) rc = clip.GetExtData()->GetProgramInfoExt()->GetStreamAt(1, 0, &s.videoExt);
+    if (bound) mp_db->ReleaseClipInfo(slot);
+    if (rc != 0) return kRestoreStreamNoTemplate;
+    *out = s;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    hdAvcIfo_Config& config = *mp_common->mp_config;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    UInt32 rc = 0;
+    // The title playlist a recording is added to: slot 0, else the latest real title.
+    UInt16 latestAt = 0;
+    char latest[6] = {};
+    if (!mp_db->IsPlayListExist(0) && ext.GetTable()->GetLatestType1Title(&latestAt, latest) == 0 &&
+        (rc = mp_tools->LoadPlayList(0, latest)) != 0)
+        return EXTEND_LOGGED(rc);
+    const UInt32 items = mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    if (items + 1 >= 999) return kRestoreStreamNoTemplate;  // a full title takes no more
+    char stream[16] = {};
+    std::memcpy(stream, name5, 5);
+    file.AppendStreamExt(stream);
+    UInt64 fs = 0;
+    if ((rc = file.ChdirWithChk(file.GetStreamPath())) == 0) rc = file.GetFileLength(stream, &fs);
+    if (rc != 0) return EXTEND_LOGGED(rc);
+    if (mp_db->IsClipInfoExist(items) && (rc = mp_db->ReleaseClipInfo(items)) != 0) return EXTEND_LOGGED(rc);
+
+    // The stream's own clip information, where the medium holds it (an interrupted write left
+    // it): the clip as its recording's close made it.
+    UInt32 in = 0, out = 0;
+    bool own = false;
+    char clipName[6] = {};
+    std::memcpy(clipName, name5, 5);
+    char info[16] = {};
+    std::memcpy(info, name5, 5);
+    file.AppendClipInfoExt(info);
+    UInt64 infoLength = 0;
+    const bool hasInfo =
+        file.ChdirWithChk(file.GetClipInfPath()) == 0 && file.GetFileLength(info, &infoLength) == 0 && infoLength != 0;
+    if (hasInfo && mp_db->SetClipInfo(items, clipName) == 0) {
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(items);
+        StcRecord stc{};
+        UInt32 last = 0;
+        own = clip.GetStatus()->GetStatus() != hdAvcIfo_Status::kIllegalData && clip.GetNumberOfSourcePackets() != 0 &&
+              clip.GetStcCount() != 0 && clip.GetStcInfo(0, &stc) == 0 && clip.GetLastStc(&last, &out) == 0 &&
+              out > stc.presentationStartTime;
+        in = stc.presentationStartTime;
+        if (!own) EXTEND_LOGGED(mp_db->ReleaseClipInfo(items));
+    } else if (mp_db->IsClipInfoExist(items)) {
+        EXTEND_LOGGED(mp_db->ReleaseClipInfo(items));  // what a refused read left in the slot
+    }
+    UInt32 groups[2] = {kStreamNone, kStreamNone};
+    ClipStreams s{};
+    if (!own) {
+        bool known = false;
+        if (items > 0) {
+            char previous[16] = {};
+            if (mp_db->GetPlayList(0)->GetClipName(items - 1, previous) == 0)
+                known = ReadClipStreams(items - 1, previous, &s) == 0;
+        }
+        if (!known) {
+            const hdAvcIfo_Rec::RecStreams defaults =
+                hdAvcIfo_Rec::DefaultStreams(static_cast<UInt8>(config.GetRecFrameRateDB()));
+            s = {defaults.video, defaults.audio, defaults.pg, defaults.videoExt, defaults.hasPg};
+        }
+        // The stream must hold a whole group of pictures (the first, ended by the next's start
+        // in the medium's whole alignment units): else there is nothing to play and it is left
+        // as it is.
+        UInt64 firstPts = 0;
+        if ((rc = FirstGroupStarts(stream, s.video.pid, fs, groups, &firstPts)) != 0) return rc;
+        const UInt64 alignment = config.GetAlignmentByte() != 0 ? config.GetAlignmentByte() : kPacket;
+        const UInt32 unit = config.GetAlignmentPacket() != 0 ? config.GetAlignmentPacket() : 1;
+        if (groups[1] == kStreamNone ||
+            static_cast<UInt64>((groups[1] + unit - 1) / unit * unit) * kPacket > fs - fs % alignment)
+            return kRestoreStreamNoTemplate;
+        in = static_cast<UInt32>(firstPts >> 1);
+    }
+
+    if (!mp_db->IsPlayListExist(0)) {
+        char fresh[6] = {};
+        if ((rc = ext.GetFreeNumber(fresh, 1)) == 0) rc = mp_db->CreatePlayList(0, fresh);
+        if (rc != 0) {
+            if (own) mp_db->ReleaseClipInfo(items);
+            return EXTEND_LOGGED(rc);
+        }
+    }
+    hdAvcIfo_Mon::ErrStr("Recovery >>> RestoreStream(");
+    hdAvcIfo_Mon::ErrStr(stream);
+    hdAvcIfo_Mon::ErrStr(own ? " own clip" : " item:");
+    hdAvcIfo_Mon::ErrDecSp(items);
+    hdAvcIfo_Mon::ErrStrLn(")");
+    hdAvcIfo_Log::LogRestoreEvent(15, static_cast<UInt16>(items), static_cast<UInt16>(own ? 1 : 0),
+                                  static_cast<UInt16>(groups[0]));
+    if (!own) {
+        // The clip, as the recording's own record would have made it.
+        UInt8 clip[66] = {};
+        ByteOrder_WriteLE32(clip, items);
+        std::memcpy(clip + 4, name5, 5);
+        ByteOrder_WriteLE32(clip + 10, s.hasPg ? 1 : 0);
+        std::memcpy(clip + 14, &s.video, sizeof s.video);
+        std::memcpy(clip + 28, &s.audio, sizeof s.audio);
+        std::memcpy(clip + 42, &s.pg, sizeof s.pg);
+        UInt8 extension[10] = {};
+        hdAvcIfo_Rec::PackVideoCodingExt(s.videoExt, extension);
+        std::memcpy(clip + 56, extension, sizeof extension);
+        if ((rc = ReplayCreateRecClipInfo(sizeof clip, clip)) != 0) return EXTEND_LOGGED(rc);
+    }
+    // The chapter, as its record would have made it; its mark takes the clock's date: nothing
+    // the medium holds kept the recording's.
+    hdAvcIfo_Util::TimeZoneForm zone{};
+    hdAvcIfo_Util::DateValues now{};
+    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    UInt8 chapter[42] = {};
+    ByteOrder_WriteLE32(chapter + 4, items);
+    ByteOrder_WriteLE32(chapter + 8, in);
+    std::memcpy(chapter + 12, &zone, sizeof zone);
+    const UInt32 date[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+    std::memcpy(chapter + 16, date, sizeof date);
+    chapter[40] = items == 0 ? 1 : 0;
+    chapter[41] = 1;
+    mp_common->mp_backup->ClearSeamlessInfo();
+    ++m_fileOpenCnt;
+    m_restoreState = kMovRec;
+    if ((rc = ReplayChapterStart(sizeof chapter, chapter)) == 0 && own)
+        rc = mp_db->GetPlayList(0)->SetOutTime(items, out);
+    if (rc == 0) rc = CutOffLastRec();
+    if (rc == kRestoreStreamAgain) {
+        // No whole group after all: the chapter went with its clip; the stream stays.
+        --m_fileOpenCnt;
+        rc = kRestoreStreamNoTemplate;
+    }
+    m_fileCloseCnt = m_fileOpenCnt;
+    m_chapEndCnt = m_chapStartCnt;
+    m_restoreState = kStop;
+    return rc != kRestoreStreamNoTemplate ? EXTEND_LOGGED(rc) : rc;
+}
+
+UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams(bool ownClipOnly) {
+    std::vector<std::string> done;
+    char name[6] = {};
+    UInt32 rc = 0;
+    while (rc == 0 && FindUnjournalledStream(name, &done, ownClipOnly)) {
+        done.push_back(name);
+        rc = RestoreStreamAlone(name);
+        // A stream that cannot be given a clip stays as it was found.
+        if (rc == kRestoreStreamNoTemplate) rc = 0;
+    }
+    m_unjournalledStream = false;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverUnjournalledStreams() {
+    // The set as loaded (from the journal or the medium's files) takes the streams; then it is
+    // written, read back and starts a new journal sector as a recovery's does.
+    UInt32 rc = RestoreUnjournalledStreams(m_ownClipOnly);
+    if (rc == 0) rc = EXTEND_LOGGED(mp_tools->FlushDB(false));
+    if (rc == 0) rc = EXTEND_LOGGED(mp_db->LoadDB());
+    if (rc == 0) rc = EXTEND_LOGGED(mp_tools->SetLastClipInfoToBackup());
+    // Without a sector of its own yet (a medium read from its files) the journal starts with
+    // the base data its load writes next.
+    if (rc == 0) EXTEND_LOGGED(mp_common->mp_backup->ChangeSector());
+    return rc;
 }

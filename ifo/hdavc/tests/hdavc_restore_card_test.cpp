@@ -1047,3 +1047,192 @@ TEST_F(HdavcRestoreCard, ARecoveryThatCannotDropTheFirstClipsSummaryKeepsTheSeco
     EXPECT_NE(Db().GetIndex()->GetExtData()->GetMakerPriv()->FindClipEntry(names[1]), hdAvcIfo_IndexMakerPriv::kNone)
         << "the second summary stays";
 }
+
+namespace {
+// A camera's stream of `groups` groups of pictures, `packets` source packets each, a second
+// apart: each group opens with a video PES packet (PID 0x1011) whose access unit begins with
+// the sequence parameters; the rest of the group is more of the video stream.
+std::vector<UInt8> GroupsStream(UInt32 groups, UInt32 packets) {
+    std::vector<UInt8> bytes(static_cast<size_t>(groups) * packets * 192, 0xff);
+    for (UInt32 n = 0; n < groups * packets; ++n) {
+        UInt8* p = bytes.data() + static_cast<size_t>(n) * 192;
+        const bool opens = n % packets == 0;
+        p[0] = p[1] = p[2] = p[3] = 0;
+        p[4] = 0x47;
+        p[5] = static_cast<UInt8>((opens ? 0x40 : 0x00) | 0x10);
+        p[6] = 0x11;
+        p[7] = static_cast<UInt8>(0x10 | (n & 0x0f));
+        if (!opens) continue;
+        const UInt64 pts = 900000 + static_cast<UInt64>(n / packets) * 90000;
+        UInt8* pes = p + 8;
+        const UInt8 header[] = {0x00, 0x00, 0x01, 0xe0, 0x00, 0x00, 0x80, 0x80, 0x05};
+        std::memcpy(pes, header, sizeof header);
+        pes[9] = static_cast<UInt8>(0x21 | ((pts >> 29) & 0x0e));
+        pes[10] = static_cast<UInt8>(pts >> 22);
+        pes[11] = static_cast<UInt8>(0x01 | ((pts >> 14) & 0xfe));
+        pes[12] = static_cast<UInt8>(pts >> 7);
+        pes[13] = static_cast<UInt8>(0x01 | ((pts << 1) & 0xfe));
+        const UInt8 sps[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x4d, 0x40, 0x28};
+        std::memcpy(pes + 14, sps, sizeof sps);
+    }
+    return bytes;
+}
+}  // namespace
+
+// A recording the journal never held (the flash refused its records) whose close never wrote
+// its database: its stream is on the card and nothing names it. The next load gives it a clip
+// and a chapter of the latest title, its whole groups of pictures its entry points; an empty
+// stream (a recording without units leaves its file) and a stream listed as another's (a name
+// a recording met on the card) stay as they were.
+TEST_F(HdavcRestoreCard, AStreamNothingNamesGetsItsChapterAtTheLoad) {
+    struct Case {
+        const char* what;
+        UInt32 groups;        // of 64 packets; 0: an empty file
+        bool listedInvalid;   // the index lists the name as another's
+        UInt32 chapters;      // after the load
+        bool streamKept;
+    } cases[] = {
+        {"six groups of pictures", 6, false, 2, true},
+        {"an empty stream", 0, false, 1, true},
+        {"a stream listed as another's", 6, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(1));
+        hdAvcIfo_DB& db = Db();
+        char name[16] = {};
+        ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetFreeClipNumber(name, 0), 0u);
+        const std::string clip(name, 5);
+        if (c.listedInvalid) {
+            ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->SetInvalidClip(2, name), 0u);
+            db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            ASSERT_EQ(Front()->GetTools()->FlushDB(), 0u);
+            ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+        }
+        hdAvcIfo_File& file = *db.GetFile();
+        char stream[16] = {};
+        std::memcpy(stream, name, 5);
+        file.AppendStreamExt(stream);
+        const std::vector<UInt8> bytes = GroupsStream(c.groups, 64);
+        ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+        ASSERT_EQ(file.Open(stream, 2, 0), 0u);
+        if (!bytes.empty()) { ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u); }
+        ASSERT_EQ(file.Close(), 0u);
+
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, c.chapters);
+        const std::string index = Index();
+        EXPECT_EQ(index.find("clip " + clip) != std::string::npos, c.chapters == 2) << index;
+        const UInt64 length = StreamLength(clip);
+        const std::vector<std::string> streams = Names("STREAM/");
+        EXPECT_EQ(std::count(streams.begin(), streams.end(), clip + ".MTS") != 0, c.streamKept);
+        if (c.chapters == 2) {
+            // The clip declares what the card holds, its play item the groups it keeps.
+            ASSERT_TRUE(Db().IsPlayListExist(0));
+            ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+            ASSERT_TRUE(Db().IsClipInfoExist(1));
+            EXPECT_EQ(static_cast<UInt64>(Db().GetClipInfo(1)->GetNumberOfSourcePackets()) * 192, length);
+            EXPECT_GE(length, 5u * 64 * 192) << "every whole group is kept";
+            UInt32 in = 0, out = 0;
+            ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(1, &in, &out), 0u);
+            EXPECT_EQ(in, 900000u / 2);
+            EXPECT_EQ(out - in, 5u * 45000) << "five whole groups of a second";
+            EXPECT_NE(BdInfo(), "bd_info failed");
+        } else if (c.streamKept) {
+            EXPECT_EQ(length, bytes.size()) << "the stream is left as it was";
+        }
+        Clean();
+    }
+}
+
+// The card's first recordings, their journal refused and their close's database write refused
+// by the card: once the close wrote the copy of the clip information and refused the rest (no
+// index, no movie object, no play list; the copies' marker left), once the close never came
+// (the stream alone, a new camera's defaults for its streams). The next load keeps a whole copy
+// of the stream's clip beside it (a cut one goes, and the stream's groups of pictures describe
+// it: the copies' marker tells the card the camera's), makes the index and title anew and gives
+// the stream its chapter.
+TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
+    struct Case {
+        const char* what;
+        bool copyLeft;   // the close began its write (else the stream alone)
+        bool copyWhole;  // and the clip's copy reached the card whole (else empty)
+    } cases[] = {
+        {"the close's copy of the clip left", true, true},
+        {"the close's copy of the clip cut", true, false},
+        {"the stream alone", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(c.copyLeft ? 1 : 0));
+        hdAvcIfo_File& file = *Db().GetFile();
+        const std::string clip = "00000";
+        if (c.copyLeft) {
+            // What the refused write left: the copies' marker and the clip's copy, no database.
+            ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+            ASSERT_EQ(file.Remove(file.GetIndexFileName()), 0u);
+            ASSERT_EQ(file.Remove(file.GetMovieObjectFileName()), 0u);
+            ASSERT_EQ(file.Open("UPDATE.NEW", 2, 0), 0u);
+            ASSERT_EQ(file.Close(), 0u);
+            ASSERT_EQ(file.MkdirWithChk(file.GetBackupPath()), 0u);
+            ASSERT_EQ(file.MkdirWithChk(file.GetBackupClipInfPath()), 0u);
+            ASSERT_EQ(file.ChdirWithChk(file.GetBackupClipInfPath()), 0u);
+            if (c.copyWhole) {
+                ASSERT_EQ(file.CopyFile(file.GetClipInfPath(), file.GetBackupClipInfPath(), "00000.CPI"), 0u);
+            } else {
+                ASSERT_EQ(file.Open("00000.CPI", 2, 0), 0u);
+                ASSERT_EQ(file.Close(), 0u);
+            }
+            ASSERT_EQ(file.ChdirWithChk(file.GetClipInfPath()), 0u);
+            ASSERT_EQ(file.Remove("00000.CPI"), 0u);
+            ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+            ASSERT_EQ(file.Remove("00000.MPL"), 0u);
+        }
+        if (!c.copyWhole) {
+            // The stream as the camera wrote it: its groups of pictures alone describe it.
+            const std::vector<UInt8> bytes = GroupsStream(6, 64);
+            ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+            if (c.copyLeft) { ASSERT_EQ(file.Remove("00000.MTS"), 0u); }
+            ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
+            ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+            ASSERT_EQ(file.Close(), 0u);
+        }
+        const UInt64 before = StreamLength(clip);
+        ASSERT_NE(before, 0u);
+        if (c.copyLeft) {
+            // A journal that cannot give the set (its records refused): the card's files are read.
+            api.reset();
+            api.reset(new hdAvcIfo_If(nullptr, 2));
+            ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+            ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+            ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        }
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 1u);
+        EXPECT_NE(Index().find("clip " + clip), std::string::npos) << Index();
+        const std::vector<std::string> top = Names("");
+        EXPECT_NE(std::find(top.begin(), top.end(), "INDEX.BDM"), top.end());
+        EXPECT_NE(std::find(top.begin(), top.end(), "MOVIEOBJ.BDM"), top.end());
+        EXPECT_EQ(std::find(top.begin(), top.end(), "UPDATE.NEW"), top.end()) << "the write is finished with";
+        EXPECT_TRUE(Names("BACKUP/CLIPINF/").empty()) << "no copy stays behind";
+        ASSERT_TRUE(Db().IsPlayListExist(0));
+        ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+        ASSERT_TRUE(Db().IsClipInfoExist(0));
+        const UInt64 length = StreamLength(clip);
+        EXPECT_EQ(static_cast<UInt64>(Db().GetClipInfo(0)->GetNumberOfSourcePackets()) * 192, length);
+        UInt32 in = 0, out = 0;
+        ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+        EXPECT_GE(out - in, 5u * 45000) << "the recording's seconds are kept";
+        EXPECT_NE(BdInfo(), "bd_info failed");
+        Clean();
+    }
+}
