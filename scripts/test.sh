@@ -96,6 +96,14 @@ else
   fi
 fi
 
+# The sanitizers' run-time options are their defaults but these. AddressSanitizer's quarantine
+# of freed blocks (256 MiB: a use after free is caught while less than that has been freed
+# since) at 64, 16 or 4 MiB gave six of the heaviest kinds of entry (a camera boot, a card-cut
+# sweep, a found scenario, a movie cut, a full card, a batch of tool runs) the same processor
+# time, 44.3 s against 45.5, 44.2 and 44.9 s (2 pinned cores, medians of three interleaved
+# rounds, load 19 to 28), and at most 7 % fewer page faults: keep the longest window. The leak
+# check at each sanitized process's end (some 11 ms of a tool's 23 ms start that only prints its
+# usage: it reads all of the program's data) is a check of its own and stays.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # On a machine of up to four processors, twice as many cases at a time as there are
@@ -109,6 +117,26 @@ ctest_jobs=$jobs
 if [ "$jobs" -le 4 ]; then
   ctest_jobs=$((2 * jobs))
 fi
+# The cases start python3 by its name 292 times a run (the card readers' scripts, the small
+# `python3 -c` checks of a file). Where the python3 on PATH is a launcher that picks an
+# interpreter and starts it (a version manager's shell script: 121 ms of processor time a
+# start, against 47 ms for the interpreter it starts), the cases start that interpreter
+# themselves: a folder of the build folder holding only a link python3 to it goes first on
+# PATH, so every other command is found as before and the same Python runs (some 21 s of
+# processor time a run). Where python3 is the interpreter itself, nothing changes.
+use_python_directly() {
+  local folder="$1/python-direct" named interpreter
+  rm -rf "$folder"
+  named=$(command -v python3) || return 0
+  interpreter=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || return 0
+  [ -x "$interpreter" ] || return 0
+  if [ "$(readlink -f "$named")" != "$(readlink -f "$interpreter")" ]; then
+    mkdir -p "$folder"
+    ln -s "$interpreter" "$folder/python3"
+    export PATH="$PWD/$folder:$PATH"
+  fi
+}
+use_python_directly "$build"
 status=0
 ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 300 || status=$?
 if [ "$status" -eq 0 ] && [ "$release_status" -ne 0 ]; then
