@@ -444,6 +444,7 @@ TEST_F(Screens, AnOffAsTheRepairEndsLeavesItsEndDialogsForThePowerOff) {
             }
         }
     }
+    evth_SetListener(nullptr);
 }
 
 }  // namespace
