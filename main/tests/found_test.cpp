@@ -1363,4 +1363,26 @@ TEST_F(Found, SettingsAfterAWakeWhoseModeDialRulesFoundTheBackupStoreStoppedAreT
     EXPECT_EQ(movie_type, "02") << "MOVIE_TYPE 2 kept";
 }
 
+// A movie on a Vexa Card that refuses one of its writes; the repair its end asks for is
+// answered with ENTER and the main switch goes off in the instant the repair ends, before its
+// end's dialog: the camera goes off and suspends, and the card is consistent. Before, the
+// running repair took the off (to go off at its end), and "Database rebuilt." came next and
+// waited for a key: the camera never suspended.
+TEST_F(Found, AnOffAsAMoviesRepairEndsSuspendsWithoutItsEndDialog) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "30013"}};
+    ASSERT_EQ(run(kept("vx_card_movie_a_card_write_refused_its_repair_answered_then_off_as_the_repair_ends_never_suspends.txt"), 60),
+              0)
+        << err();
+    // The card the refused write left is put right by the next power-on's mount, as on any card
+    // cut under a movie.
+    env_.clear();
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 15\n"
+                  "poweroff\nsuspended 60\n",
+                  90),
+              0)
+        << err();
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

@@ -435,16 +435,31 @@ int32_t s1441_16206(const EvthContext* ctx) {
     return draw_progress(100);
 }
 int32_t erase_17502(const EvthContext* ctx) { return erase_post(ctx, 17502); }
-int32_t s1442_entry(const EvthContext*) {
+// The repair's end dialogs ("Database rebuilt.", its failure) wait for a key. The main switch
+// turned off once the repair had ended (after its end, before the bar's last draw or the
+// failure's post) was taken by the running repair's row: the camera was to go off at the end,
+// and the dialog that came next then waited for a key nobody would press, the camera never
+// going off. An off asked before the dialog leaves at once, towards the power-off.
+bool left_for_off(const EvthContext* ctx, int32_t* result) {
+    if (!off_asked()) return false;
+    *result = erase_post(ctx, 8308);
+    return true;
+}
+int32_t s1442_entry(const EvthContext* ctx) {
+    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
     dlg_EraseGuide();
     return dialog(s_repair.kind == 5 ? 3097 : by_index(3097, 3099, 3100), 740);
 }
-int32_t s1443_entry(const EvthContext*) {
+int32_t s1443_entry(const EvthContext* ctx) {
+    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
     if (s_repair.phase == 0) return dialog(3098, 759);
     if (s_repair.phase == 1) return dialog(s_repair.kind == 5 ? 3092 : by_index(3092, 3101, 3102), 797);
     return 0;
 }
-int32_t s1455_entry(const EvthContext*) { return dialog(3096, 1093); }
+int32_t s1455_entry(const EvthContext* ctx) {
+    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
+    return dialog(3096, 1093);
+}
 int32_t s1444_entry(const EvthContext* ctx) {
     MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
     s_repair.kind = 4;

@@ -399,4 +399,52 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     EXPECT_EQ(dlg_GetLastRequestId(), 3074);
 }
 
+// The main switch turned off in the instant a repair ends, after the media server's end and
+// before the end's dialog: the running repair's row takes the off (the camera is to go off at
+// the end), and the end's dialogs, which wait for a key, leave at once towards the power-off
+// instead of asking for a key no one will press. Without an off they are drawn as before.
+TEST_F(Screens, AnOffAsTheRepairEndsLeavesItsEndDialogsForThePowerOff) {
+    boot();
+    evth_SetListener(evth_RepairListener);
+    APP_SetMountType(1);
+    struct Case {
+        uint32_t phase;     // the repair's end phase
+        uint32_t end;       // the event that brings the end's state
+        uint32_t state;     // the end's state
+        uint16_t dialog;    // its dialog, drawn without an off
+    } cases[] = {
+        {0, 4144, 1442, 3097},  // "Database rebuilt." after the bar's last draw
+        {1, 0, 1443, 3092},     // the failure: the card took none of its writes
+        {0, 0, 1455, 3096},
+    };
+    for (const Case& c : cases) {
+        for (bool off : {false, true}) {
+            evth_SetListener(evth_RepairListener);  // the last round's exit left the screen
+            APP_SetStopCause(0);
+            APP_DbgEventHistoryClear();
+            enter(1441);
+            APP_CurrentEventData[0] = static_cast<uint8_t>(c.phase);
+            scene({16205});
+            scene({16206});
+            if (off) scene({3302});
+            if (c.end != 0) scene({c.end});
+            pump();
+            dlg_EraseGuide();
+            uint16_t before = dlg_GetLastRequestId();
+            APP_DbgEventHistoryClear();
+            enter(c.state);
+            pump();
+            EXPECT_EQ(saw(8308), off) << c.state << (off ? ": the off waits on its dialog" : "");
+            if (off) {
+                EXPECT_EQ(dlg_GetLastRequestId(), before) << c.state << ": its dialog is drawn";
+                enter(1402);  // the exit the 8308 brings: the power-off
+                EXPECT_EQ(APP_GetStopCause(), 1) << c.state;
+            } else {
+                EXPECT_EQ(dlg_GetLastRequestId(), c.dialog) << c.state;
+            }
+        }
+    }
+    evth_SetListener(nullptr);
+}
+
 }  // namespace
