@@ -218,6 +218,47 @@ Device* find_node(const std::string& path, bool* by_prefix = nullptr) {
     return nullptr;
 }
 
+// The eventfds of closed device files, kept for the next opens: a writer that opens its
+// log device for each record, as the product's do, made and closed one a record (each with
+// the count set by its first change). An entry remembers whether its count is set. Its own
+// lock, not the tables' (never a switch point); the list holds at most as many as were open
+// at once.
+struct SpareEventfd {
+    int fd;
+    bool readable;
+};
+std::mutex g_spare_mutex;
+std::vector<SpareEventfd>& spare_eventfds() {
+    static auto* v = new std::vector<SpareEventfd>();
+    return *v;
+}
+
+int take_eventfd(bool* readable) {
+    {
+        std::lock_guard<std::mutex> guard(g_spare_mutex);
+        auto& spares = spare_eventfds();
+        if (!spares.empty()) {
+            const SpareEventfd spare = spares.back();
+            spares.pop_back();
+            *readable = spare.readable;
+            return spare.fd;
+        }
+    }
+    *readable = false;
+    return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+bool is_spare_eventfd(int fd) {
+    std::lock_guard<std::mutex> guard(g_spare_mutex);
+    const auto& spares = spare_eventfds();
+    return std::any_of(spares.begin(), spares.end(), [fd](const SpareEventfd& spare) { return spare.fd == fd; });
+}
+
+void give_back_eventfd(int fd, bool readable) {
+    std::lock_guard<std::mutex> guard(g_spare_mutex);
+    spare_eventfds().push_back(SpareEventfd{fd, readable});
+}
+
 template <typename T>
 T result(T value) {
     if (value < 0) {
@@ -251,16 +292,23 @@ int File::release() { return 0; }
 
 void File::changed() {
     if (fd_ >= 0) {
-        // Keep the eventfd readable exactly while the file is: drain its count, then set
-        // it to one again when the file has data. Both calls are non-blocking; a failure
-        // only means the count already was what we want.
-        uint64_t value = 0;
-        ssize_t drained = ::read(fd_, &value, sizeof value);
-        (void)drained;
-        if (poll_events() & POLLIN) {
-            value = 1;
-            ssize_t written = ::write(fd_, &value, sizeof value);
-            (void)written;
+        // Keep the eventfd readable exactly while the file is: its count set to one when the
+        // file has data, drained when it has none. Only changed() moves the count, so the
+        // host is asked only when the readiness differs from what it last left (a device
+        // that is always ready, as a log, never again). Both calls are non-blocking; a
+        // failure only means the count already was what we want.
+        const bool readable = (poll_events() & POLLIN) != 0;
+        std::lock_guard<std::mutex> guard(eventfd_mutex_);
+        if (fd_ >= 0 && readable != readable_) {
+            uint64_t value = 0;
+            ssize_t drained = ::read(fd_, &value, sizeof value);
+            (void)drained;
+            if (readable) {
+                value = 1;
+                ssize_t written = ::write(fd_, &value, sizeof value);
+                (void)written;
+            }
+            readable_ = readable;
         }
     }
     {
@@ -307,12 +355,14 @@ int open(const char* path, int flags, mode_t mode) {
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail_with_errno(-rc);
         if (!file) return fail_with_errno(ENODEV);
-        int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        bool readable = false;
+        int efd = take_eventfd(&readable);
         if (efd < 0) {
             file->release();
             return -1;
         }
         file->fd_ = efd;
+        file->readable_ = readable;
         file->flags_ = flags;
         std::shared_ptr<File> shared(std::move(file));
         {
@@ -344,10 +394,19 @@ int close(int fd) {
     }
     if (file) {
         int rc = file->release();
-        file->fd_ = -1;
-        ::close(fd);
+        bool readable;
+        {
+            // A changed() still running for the closed file no longer reaches the eventfd,
+            // which the next open may already hold.
+            std::lock_guard<std::mutex> guard(file->eventfd_mutex_);
+            file->fd_ = -1;
+            readable = file->readable_;
+        }
+        give_back_eventfd(fd, readable);
         return result(rc);
     }
+    // A device descriptor closed before is no host one to close (the host's would be).
+    if (is_spare_eventfd(fd)) return fail_with_errno(EBADF);
     fifo_closed(fd);
     return ::close(fd);
 }
