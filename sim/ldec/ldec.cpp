@@ -22,6 +22,7 @@ constexpr uint32_t kCtrl = 0x00, kMode = 0x04, kWrCtrl = 0x08, kRdCtrl = 0x0C, k
                    kIntClear = 0x1C, kRevisionReg = 0x20;
 constexpr uint32_t kIntInputDone = 0x0001, kIntOutputDone = 0x1000, kIntStreamError = 0x0002;
 constexpr size_t kInputRoom = 4096;
+constexpr size_t kOutputRoom = size_t{2} << 20;
 
 class Engine : public hw::RegisterModel, public dmac::PortEngine {
 public:
@@ -144,6 +145,9 @@ private:
         if (silence_ > 0) silence_--;
         stream_ = z_stream{};
         if (inflateInit2(&stream_, -15) != Z_OK) return;
+        // Room for a screen's output at once, made once: grown from nothing, the buffer was
+        // copied into fresh memory at each doubling.
+        if (out_.capacity() < kOutputRoom) out_.reserve(kOutputRoom);
         inflating_ = true;
         running_ = true;
         dmac::data_port_use(this);
