@@ -218,47 +218,6 @@ Device* find_node(const std::string& path, bool* by_prefix = nullptr) {
     return nullptr;
 }
 
-// The eventfds of closed device files, kept for the next opens: a writer that opens its
-// log device for each record, as the product's do, made and closed one a record (each with
-// the count set by its first change). An entry remembers whether its count is set. Its own
-// lock, not the tables' (never a switch point); the list holds at most as many as were open
-// at once.
-struct SpareEventfd {
-    int fd;
-    bool readable;
-};
-std::mutex g_spare_mutex;
-std::vector<SpareEventfd>& spare_eventfds() {
-    static auto* v = new std::vector<SpareEventfd>();
-    return *v;
-}
-
-int take_eventfd(bool* readable) {
-    {
-        std::lock_guard<std::mutex> guard(g_spare_mutex);
-        auto& spares = spare_eventfds();
-        if (!spares.empty()) {
-            const SpareEventfd spare = spares.back();
-            spares.pop_back();
-            *readable = spare.readable;
-            return spare.fd;
-        }
-    }
-    *readable = false;
-    return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
-
-bool is_spare_eventfd(int fd) {
-    std::lock_guard<std::mutex> guard(g_spare_mutex);
-    const auto& spares = spare_eventfds();
-    return std::any_of(spares.begin(), spares.end(), [fd](const SpareEventfd& spare) { return spare.fd == fd; });
-}
-
-void give_back_eventfd(int fd, bool readable) {
-    std::lock_guard<std::mutex> guard(g_spare_mutex);
-    spare_eventfds().push_back(SpareEventfd{fd, readable});
-}
-
 template <typename T>
 T result(T value) {
     if (value < 0) {
@@ -355,14 +314,14 @@ int open(const char* path, int flags, mode_t mode) {
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail_with_errno(-rc);
         if (!file) return fail_with_errno(ENODEV);
-        bool readable = false;
-        int efd = take_eventfd(&readable);
+        // A descriptor of its own, numbered as the host numbers its files (the lowest free
+        // one): the product's logs name descriptors.
+        int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (efd < 0) {
             file->release();
             return -1;
         }
         file->fd_ = efd;
-        file->readable_ = readable;
         file->flags_ = flags;
         std::shared_ptr<File> shared(std::move(file));
         {
@@ -394,19 +353,15 @@ int close(int fd) {
     }
     if (file) {
         int rc = file->release();
-        bool readable;
         {
             // A changed() still running for the closed file no longer reaches the eventfd,
-            // which the next open may already hold.
+            // whose number the next open may already hold.
             std::lock_guard<std::mutex> guard(file->eventfd_mutex_);
             file->fd_ = -1;
-            readable = file->readable_;
         }
-        give_back_eventfd(fd, readable);
+        ::close(fd);
         return result(rc);
     }
-    // A device descriptor closed before is no host one to close (the host's would be).
-    if (is_spare_eventfd(fd)) return fail_with_errno(EBADF);
     fifo_closed(fd);
     return ::close(fd);
 }
