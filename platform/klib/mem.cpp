@@ -415,6 +415,45 @@ void note_device_write(uint32_t phys, size_t length) {
 }
 }  // namespace
 
+namespace {
+// The copies of pages pinned for writing (each page's bytes as pinned), kept for the next
+// pins once released: a copy taken from the heap for each pin was fresh memory each time
+// under the sanitizers, which keep freed blocks away from the next allocations. Its own
+// lock, never a switch point; at most kKeptCopies kept.
+constexpr size_t kKeptCopies = 64;
+std::mutex g_copies_mutex;
+std::vector<void*>& kept_copies() {
+    static auto* v = new std::vector<void*>();  // for the whole run
+    return *v;
+}
+
+void* take_page_copy() {
+    {
+        std::lock_guard<std::mutex> guard(g_copies_mutex);
+        std::vector<void*>& kept = kept_copies();
+        if (!kept.empty()) {
+            void* copy = kept.back();
+            kept.pop_back();
+            return copy;
+        }
+    }
+    return std::malloc(PAGE_SIZE);
+}
+
+void give_back_page_copy(void* copy) {
+    if (copy == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(g_copies_mutex);
+        std::vector<void*>& kept = kept_copies();
+        if (kept.size() < kKeptCopies) {
+            kept.push_back(copy);
+            return;
+        }
+    }
+    std::free(copy);
+}
+}  // namespace
+
 int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long start, int nr_pages, int write,
                    int force, struct page** pages, struct vm_area_struct** vmas) {
     (void)tsk;
@@ -437,7 +476,7 @@ int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long 
         // page is the program's, which it may change meanwhile (the heap's records beside a
         // buffer, its other variables).
         if (write) {
-            pg->pristine = std::malloc(PAGE_SIZE);
+            pg->pristine = take_page_copy();
             if (pg->pristine == nullptr) {
                 __free_page(pg);
                 break;
@@ -497,7 +536,7 @@ void page_cache_release(struct page* page) {
             }
             (void)klib::detail::copy_runs_to_user(page->user, now, offsets, lengths, runs);
         }
-        std::free(page->pristine);
+        give_back_page_copy(page->pristine);
         page->pristine = nullptr;
         page->written_begin = PAGE_SIZE;
         page->written_end = 0;

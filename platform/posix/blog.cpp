@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,14 +38,17 @@ public:
         return fd_;
     }
 
-    // One host write per record, so that a record is never split by another one; a write cut
-    // short (a full disk) is taken back, so that the file holds whole records only.
-    ssize_t append(const std::vector<uint8_t>& record) {
+    // One host write per record (its header and its bytes gathered), so that a record is
+    // never split by another one; a write cut short (a full disk) is taken back, so that the
+    // file holds whole records only.
+    ssize_t append(const uint8_t (&header)[kBlogHeaderSize], const void* bytes, size_t length) {
+        const size_t whole = kBlogHeaderSize + length;
+        iovec parts[2] = {{const_cast<uint8_t*>(header), kBlogHeaderSize}, {const_cast<void*>(bytes), length}};
         std::lock_guard<std::mutex> guard(mutex_);
-        if (size_ + record.size() > kBlogFileLimit && size_ >= drop_again_at_) drop_oldest();
-        ssize_t n = ::write(fd_, record.data(), record.size());
+        if (size_ + whole > kBlogFileLimit && size_ >= drop_again_at_) drop_oldest();
+        ssize_t n = ::writev(fd_, parts, length > 0 ? 2 : 1);
         if (n < 0) return -errno;
-        if (static_cast<size_t>(n) != record.size()) {
+        if (static_cast<size_t>(n) != whole) {
             if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) size_ += static_cast<uint64_t>(n);
             return -ENOSPC;
         }
@@ -142,9 +146,7 @@ public:
         auto len = static_cast<uint32_t>(length);
         std::memcpy(header, &us, 8);
         std::memcpy(header + 8, &len, 4);
-        std::vector<uint8_t> record(header, header + kBlogHeaderSize);
-        record.insert(record.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + length);
-        ssize_t n = host_->append(record);
+        ssize_t n = host_->append(header, buffer, length);
         if (n < 0) return n;
         return static_cast<ssize_t>(length);
     }

@@ -251,16 +251,23 @@ int File::release() { return 0; }
 
 void File::changed() {
     if (fd_ >= 0) {
-        // Keep the eventfd readable exactly while the file is: drain its count, then set
-        // it to one again when the file has data. Both calls are non-blocking; a failure
-        // only means the count already was what we want.
-        uint64_t value = 0;
-        ssize_t drained = ::read(fd_, &value, sizeof value);
-        (void)drained;
-        if (poll_events() & POLLIN) {
-            value = 1;
-            ssize_t written = ::write(fd_, &value, sizeof value);
-            (void)written;
+        // Keep the eventfd readable exactly while the file is: its count set to one when the
+        // file has data, drained when it has none. Only changed() moves the count, so the
+        // host is asked only when the readiness differs from what it last left (a device
+        // that is always ready, as a log, never again). Both calls are non-blocking; a
+        // failure only means the count already was what we want.
+        const bool readable = (poll_events() & POLLIN) != 0;
+        std::lock_guard<std::mutex> guard(eventfd_mutex_);
+        if (fd_ >= 0 && readable != readable_) {
+            uint64_t value = 0;
+            ssize_t drained = ::read(fd_, &value, sizeof value);
+            (void)drained;
+            if (readable) {
+                value = 1;
+                ssize_t written = ::write(fd_, &value, sizeof value);
+                (void)written;
+            }
+            readable_ = readable;
         }
     }
     {
@@ -307,6 +314,8 @@ int open(const char* path, int flags, mode_t mode) {
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail_with_errno(-rc);
         if (!file) return fail_with_errno(ENODEV);
+        // A descriptor of its own, numbered as the host numbers its files (the lowest free
+        // one): the product's logs name descriptors.
         int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (efd < 0) {
             file->release();
@@ -344,7 +353,12 @@ int close(int fd) {
     }
     if (file) {
         int rc = file->release();
-        file->fd_ = -1;
+        {
+            // A changed() still running for the closed file no longer reaches the eventfd,
+            // whose number the next open may already hold.
+            std::lock_guard<std::mutex> guard(file->eventfd_mutex_);
+            file->fd_ = -1;
+        }
         ::close(fd);
         return result(rc);
     }

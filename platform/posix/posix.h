@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 namespace posix {
@@ -54,6 +55,10 @@ private:
     int fd_ = -1;
     int flags_ = 0;
     std::vector<PollWaiter*> pollers_;  // the polls waiting on this file (kernel lock)
+    // Whether the eventfd's count is set, as changed() last left it; with fd_, under
+    // eventfd_mutex_ (never a switch point: it only guards the two host calls).
+    bool readable_ = false;
+    std::mutex eventfd_mutex_;
 };
 
 // A node of the device switch or the /proc registry.

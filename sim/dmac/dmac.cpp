@@ -243,7 +243,11 @@ private:
             std::memcpy(direct_dst, direct_src, n);
             hw::ram_written(c.dst, n);
         } else {
-            std::vector<uint8_t> data(n);
+            // The bytes of the beat, in the controller's own buffer (zeroed as a new one
+            // would be): a buffer made for each step came from fresh memory each time under
+            // the sanitizers, which keep freed blocks away from the next allocations.
+            std::vector<uint8_t>& data = beat_;
+            data.assign(n, 0);
             if (from != nullptr) {
                 from->dma_read(data.data(), n);
             } else if (direct_src != nullptr && src_inc) {
@@ -326,6 +330,7 @@ private:
     }
 
     Channel channels_[kChannels];
+    std::vector<uint8_t> beat_;  // a step's bytes between its two sides (under the bus lock)
     uint32_t raw_tc_ = 0, raw_err_ = 0, config_ = 0;
     std::map<uint32_t, uint32_t> other_;
     bool running_ = false;

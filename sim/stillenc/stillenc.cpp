@@ -85,9 +85,12 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     jpeg_create_compress(&cinfo);
     // The stream goes to memory kept from picture to picture (libjpeg takes a larger one of
     // its own when a stream outgrows it), so a shot does not map its output page by page.
-    thread_local std::vector<unsigned char> kept(size_t{1} << 22);
-    unsigned char* buffer = kept.data();
-    unsigned long size = static_cast<unsigned long>(kept.size());
+    // Left as the heap gives it, not cleared: only what libjpeg writes is read back, and a
+    // thumbnail's few kilobytes then touch a few pages of it, not all of them.
+    constexpr size_t kKept = size_t{1} << 22;
+    thread_local std::unique_ptr<unsigned char[]> kept(new unsigned char[kKept]);
+    unsigned char* buffer = kept.get();
+    unsigned long size = static_cast<unsigned long>(kKept);
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width;
     cinfo.image_height = height;
@@ -107,7 +110,7 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
-    if (buffer != kept.data()) std::free(buffer);
+    if (buffer != kept.get()) std::free(buffer);
     return out;
 }
 

@@ -160,4 +160,46 @@ TEST_F(DeviceSwitch, AChangeWakesThePollsOfThatFileOnly) {
     posix::unregister_node("/dev/other");
 }
 
+// The device file's eventfd is readable exactly while the file is, through every change:
+// readable after a byte came, not after the last was read, readable again at the next.
+TEST_F(DeviceSwitch, TheEventfdIsReadableExactlyWhileTheFileIs) {
+    int fd = posix::open("/dev/pipe", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto host_readable = [fd] {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    EXPECT_FALSE(host_readable());
+    for (int round = 0; round < 3; ++round) {
+        device.push('a');
+        device.push('b');
+        EXPECT_TRUE(host_readable()) << round;
+        char c = 0;
+        ASSERT_EQ(posix::read(fd, &c, 1), 1);
+        device.last->changed();
+        EXPECT_TRUE(host_readable()) << round;  // one byte still there
+        ASSERT_EQ(posix::read(fd, &c, 1), 1);
+        device.last->changed();
+        EXPECT_FALSE(host_readable()) << round;
+        device.last->changed();  // no change of readiness: still not readable
+        EXPECT_FALSE(host_readable()) << round;
+    }
+    posix::close(fd);
+}
+
+// A device descriptor is numbered as the host numbers its own files, the lowest free number,
+// and gives it back at its close: the product's logs name descriptors, so a run names the
+// same ones whichever files were opened and closed before.
+TEST_F(DeviceSwitch, ADescriptorTakesTheLowestFreeNumberAndGivesItBackAtItsClose) {
+    const int device_fd = posix::open("/dev/pipe", O_RDWR);
+    ASSERT_GE(device_fd, 0);
+    ASSERT_EQ(posix::close(device_fd), 0);
+    const int host_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(host_fd, device_fd);
+    ASSERT_EQ(::close(host_fd), 0);
+    const int again = posix::open("/dev/pipe", O_RDWR);
+    EXPECT_EQ(again, device_fd);
+    posix::close(again);
+}
+
 }  // namespace
