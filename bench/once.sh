@@ -7,7 +7,7 @@ program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-once-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
-TMPDIR=$work "$program" --benchmark_min_time=0.000001 --benchmark_repetitions=1 || status=$?
+CAMERA_BENCH_ONCE=1 TMPDIR=$work "$program" --benchmark_min_time=0.000001 --benchmark_repetitions=1 || status=$?
 if [ -n "$(ls -A "$work")" ]; then
   echo "$(basename "$program") left files in its TMPDIR:" >&2
   ls -A "$work" >&2

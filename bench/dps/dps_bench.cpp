@@ -71,7 +71,7 @@ void BM_Xmllint(benchmark::State& state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("xmllint failed");
     }
 }
-BENCHMARK(BM_Xmllint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Xmllint)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace
 

@@ -130,7 +130,7 @@ void BM_KitWrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kChunk * kChunks);
 }
-BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(1.0))->UseManualTime();
 
 void BM_FsysWriteFromStreamArea(benchmark::State& state) {
     static char letter = 0;
@@ -168,7 +168,7 @@ void BM_FsysWriteFromStreamArea(benchmark::State& state) {
     Fsys_Remove(path.c_str());
     state.SetBytesProcessed(int64_t(state.iterations()) * kChunk * kChunks);
 }
-BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(1.0));
 
 }  // namespace
 

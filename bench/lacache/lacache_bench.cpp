@@ -92,7 +92,7 @@ void BM_LookAheadCache256MiB(benchmark::State& state) {
     close(file.fd);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
-BENCHMARK(BM_LookAheadCache256MiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LookAheadCache256MiB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 void BM_Dd256MiB(benchmark::State& state) {
     const std::string cmd = "dd if=" + bench_dir() + "/file.bin of=/dev/null bs=256k status=none";
@@ -101,7 +101,7 @@ void BM_Dd256MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
-BENCHMARK(BM_Dd256MiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Dd256MiB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 }  // namespace
 
