@@ -29,7 +29,7 @@
 namespace {
 
 constexpr uint32_t kChunk = 1 << 20;
-constexpr uint32_t kChunks = 64;
+const uint32_t kChunks = bench::once() ? 4 : 64;  // once in CI (bench::once()) 4 MiB
 alignas(4096) uint8_t s_data[kChunk];
 
 std::string s_image;

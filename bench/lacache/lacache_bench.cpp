@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr UInt32 kFileBytes = 256u << 20;
+// Once in CI (bench::once()) a file of 16 MiB: the area fills and drains four times over.
+const UInt32 kFileBytes = (bench::once() ? 16u : 256u) << 20;
 constexpr UInt32 kPiece = 256u << 10;
 
 struct HostFile {
