@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kMessages = 10000;
+// Once in CI (bench::once()) 40 messages: each of the four kinds ten times.
+const uint32_t kMessages = bench::once() ? 40 : 10000;
 std::vector<std::string> s_messages;
 std::string s_dir;
 
