@@ -115,6 +115,22 @@ inline const std::string& folder_below(const std::string& base, const char* name
 
 }  // namespace detail
 
+// True in the test build's single run of the program (bench/once.sh sets CAMERA_BENCH_ONCE=1):
+// each benchmark then makes the least input that still takes all its code paths (a small
+// picture, a short movie, a few files) and runs one iteration, so that one that aborts fails
+// CI quickly; its figures mean nothing. bench/run.sh clears it: its runs keep their inputs.
+inline bool once() {
+    static const bool on = [] {
+        const char* v = std::getenv("CAMERA_BENCH_ONCE");
+        return v != nullptr && std::string(v) == "1";
+    }();
+    return on;
+}
+
+// A benchmark's fixed iterations or minimum time, one iteration once in CI.
+inline int iterations(int n) { return once() ? 1 : n; }
+inline double min_time(double seconds) { return once() ? 1e-6 : seconds; }
+
 // A folder of its own below $TMPDIR (default /tmp), "NAME-XXXXXX", made at the first call of
 // each name and removed when the program ends.
 inline const std::string& work_dir(const char* name) {

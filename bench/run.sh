@@ -12,6 +12,7 @@
 # Environment: BENCH_CPUS (two cores, default the last two), BENCH_ROUNDS (default 5; a case
 # may ask for fewer), JOBS (build jobs, default 6), BENCH_NO_BUILD=1 (use the built programs).
 set -euo pipefail
+unset CAMERA_BENCH_ONCE  # bench/once.sh's smallest inputs are not for the table
 cd "$(dirname "$0")/.."
 pattern=${1:-.}
 n=$(nproc)

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr uint32_t kSinks = 1000;
+// Once in CI (bench::once()) ten sinks: each kind of block the generator varies still comes.
+const uint32_t kSinks = bench::once() ? 10 : 1000;
 std::vector<std::vector<uint8_t>> s_edids;
 std::vector<std::string> s_files;
 

@@ -74,7 +74,7 @@ void BM_FlushNewFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * DcfPrvFileAcsr::kDataTableSize);
 }
-BENCHMARK(BM_FlushNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FlushNewFile)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(2.0))->UseRealTime();
 
 void BM_McopySameSize(benchmark::State& state) {
     card_mounted(false);
@@ -97,7 +97,7 @@ void BM_McopySameSize(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * DcfPrvFileAcsr::kDataTableSize);
 }
-BENCHMARK(BM_McopySameSize)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_McopySameSize)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(2.0))->UseRealTime();
 
 }  // namespace
 

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kMessages = 10000;
+// Once in CI (bench::once()) 40 messages: each of the four kinds ten times.
+const uint32_t kMessages = bench::once() ? 40 : 10000;
 std::vector<std::string> s_messages;
 std::string s_dir;
 
@@ -71,7 +72,7 @@ void BM_Xmllint(benchmark::State& state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("xmllint failed");
     }
 }
-BENCHMARK(BM_Xmllint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Xmllint)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 }  // namespace
 

@@ -116,10 +116,10 @@ void run_rounds(benchmark::State& state, double (*round)(const std::vector<uint8
 }
 
 void BM_StoreWriteRead882KiB(benchmark::State& state) { run_rounds(state, &through_store); }
-BENCHMARK(BM_StoreWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_StoreWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(11));
 
 void BM_NodeWriteRead882KiB(benchmark::State& state) { run_rounds(state, &through_node); }
-BENCHMARK(BM_NodeWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_NodeWriteRead882KiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(11));
 
 }  // namespace
 

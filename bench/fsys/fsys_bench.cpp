@@ -29,7 +29,7 @@
 namespace {
 
 constexpr uint32_t kChunk = 1 << 20;
-constexpr uint32_t kChunks = 64;
+const uint32_t kChunks = bench::once() ? 4 : 64;  // once in CI (bench::once()) 4 MiB
 alignas(4096) uint8_t s_data[kChunk];
 
 std::string s_image;
@@ -130,7 +130,7 @@ void BM_KitWrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kChunk * kChunks);
 }
-BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_KitWrite)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(1.0))->UseManualTime();
 
 void BM_FsysWriteFromStreamArea(benchmark::State& state) {
     static char letter = 0;
@@ -168,7 +168,7 @@ void BM_FsysWriteFromStreamArea(benchmark::State& state) {
     Fsys_Remove(path.c_str());
     state.SetBytesProcessed(int64_t(state.iterations()) * kChunk * kChunks);
 }
-BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FsysWriteFromStreamArea)->Unit(benchmark::kMillisecond)->MinTime(bench::min_time(1.0));
 
 }  // namespace
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr UInt32 kFileBytes = 256u << 20;
+// Once in CI (bench::once()) a file of 16 MiB: the area fills and drains four times over.
+const UInt32 kFileBytes = (bench::once() ? 16u : 256u) << 20;
 constexpr UInt32 kPiece = 256u << 10;
 
 struct HostFile {
@@ -92,7 +93,7 @@ void BM_LookAheadCache256MiB(benchmark::State& state) {
     close(file.fd);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
-BENCHMARK(BM_LookAheadCache256MiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LookAheadCache256MiB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 void BM_Dd256MiB(benchmark::State& state) {
     const std::string cmd = "dd if=" + bench_dir() + "/file.bin of=/dev/null bs=256k status=none";
@@ -101,7 +102,7 @@ void BM_Dd256MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
-BENCHMARK(BM_Dd256MiB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Dd256MiB)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 }  // namespace
 

@@ -32,7 +32,11 @@
 
 namespace {
 
-constexpr int kFiles = 2000;
+// Once in CI (bench::once()) the card is of 1 GiB with 20 files, a movie of 1,500 pictures
+// and a file of 8 MiB: the same requests on the same kinds of file, in seconds.
+const int kFiles = bench::once() ? 20 : 2000;
+const UInt32 kFrames = bench::once() ? 1500 : 107892;
+const UInt64 kBig = (bench::once() ? UInt64(8) : UInt64(512)) << 20;
 std::string s_image;
 
 struct Done {
@@ -64,7 +68,7 @@ std::vector<UInt8> camera_movie() {
     qmf_Track* track = nullptr;
     qmf_DataRefEntry* ref = nullptr;
     qmf_SampleEntry* entry = nullptr;
-    constexpr UInt32 kFrames = 107892, kSize = 1000;  // the size only moves the movie box
+    constexpr UInt32 kSize = 1000;  // the size only moves the movie box
     UInt32 r = mp4_ApCm_NewMovie(&h);
     if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
     if (r == 0) {
@@ -111,7 +115,7 @@ std::string s_movie;  // the movie's host copy, for ffprobe
 void make_card() {
     s_image = sys::host_path("/media/mmgr.img", true);
     std::string files = sys::host_path("/files", true);
-    run("truncate -s 32G " + s_image + " && mkfs.fat -F 32 " + s_image + " >/dev/null");
+    run(std::string("truncate -s ") + (bench::once() ? "1G " : "32G ") + s_image + " && mkfs.fat -F 32 " + s_image + " >/dev/null");
     run("mkdir -p " + files + " && cd " + files + " && for i in $(seq -w 1 " + std::to_string(kFiles) +
         "); do echo $i > F$i.TXT; done");
     run("mcopy -i " + s_image + " " + files + "/* ::/ && rm -rf " + files);
@@ -121,7 +125,7 @@ void make_card() {
     if (f == nullptr || std::fwrite(movie.data(), 1, movie.size(), f) != movie.size()) std::abort();
     std::fclose(f);
     std::string big = sys::host_path("/BIG.BIN", true);
-    run("head -c 536870912 /dev/urandom > " + big);
+    run("head -c " + std::to_string(kBig) + " /dev/urandom > " + big);
     run("mcopy -i " + s_image + " " + s_movie + " " + big + " ::/ && rm -f " + big);
 }
 
@@ -209,8 +213,8 @@ void BM_MMgrMp4ContentInfo(benchmark::State& state) {
     for (auto _ : state) {
         if (m->GetMp4ContentInfo("\\MOV00001.MP4") != MMgrGlobal::ER_OK) std::abort();
         wait_done();
-        // The hour's duration (word 10) and the picture (words 2, 3) were read.
-        if (s_done.words[10] != 3599996 || s_done.words[2] != 1440 || s_done.words[3] != 1080) {
+        // The hour's duration (word 10: 3,599,996 ms) and the picture (words 2, 3) were read.
+        if (s_done.words[10] != UInt32(UInt64(kFrames) * 3003 / 90) || s_done.words[2] != 1440 || s_done.words[3] != 1080) {
             std::fprintf(stderr, "movie information: %u ms %ux%u\n", s_done.words[10], s_done.words[2], s_done.words[3]);
             std::abort();
         }
@@ -241,7 +245,7 @@ void BM_MMgrRead512MiB(benchmark::State& state) {
             if (done < buffer.size()) break;
         }
         m->Close(handle, false);
-        if (total != 536870912u) {
+        if (total != kBig) {
             std::fprintf(stderr, "read %llu bytes\n", static_cast<unsigned long long>(total));
             std::abort();
         }

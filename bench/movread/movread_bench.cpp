@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr size_t kFileBytes = 256u << 20;
+// Once in CI (bench::once()) a movie of 8 MiB: the same passes, in seconds.
+const size_t kFileBytes = (bench::once() ? size_t(8) : size_t(256)) << 20;
 
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) std::abort();

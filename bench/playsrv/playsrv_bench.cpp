@@ -34,7 +34,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFiles = 8;  // per draw kind: each file is read once, from the card
+// Files per draw kind: each file is read once, from the card. Once in CI (bench::once()) one
+// of each, of 640 x 480, a request every half second: the same draws, in seconds.
+int files() { return bench::once() ? 1 : 8; }
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
@@ -161,12 +163,12 @@ const Setup& setup() {
     // (Exif with thumbnail and screennail) in front of a primary that cjpeg made of a noisy
     // picture (the camera's own test picture compresses far below 6 MB).
     sim::stillenc::StillInfo info;
-    info.width = 4000;
-    info.height = 3000;
+    info.width = bench::once() ? 640 : 4000;
+    info.height = bench::once() ? 480 : 3000;
     info.make = "QIRU";
     info.model = "BENCH";
     std::vector<uint8_t> screennail;
-    for (int i = 0; i < 2 * kFiles; ++i) {
+    for (int i = 0; i < 2 * files(); ++i) {
         info.seed = uint32_t(i + 1);
         std::vector<uint8_t> camera = sim::stillenc::encode_still(info);
         std::vector<uint8_t> primary = noisy_jpeg(work, info.width, info.height, uint32_t(i + 1));
@@ -196,10 +198,10 @@ const Setup& setup() {
     // In playback (the play key) the file server has its cache memory.
     std::string scenario =
         "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\npress play\nwait 0.3\nrelease play\nwait 2\n";
-    for (int i = 0; i < 2 * kFiles; ++i) {
+    for (int i = 0; i < 2 * files(); ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait 1\n", 0x04190001 + i,
-                      i < kFiles ? 0 : 2);
+        std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait %s\n", 0x04190001 + i,
+                      i < files() ? 0 : 2, bench::once() ? "0.5" : "1");
         scenario += line;
     }
     scenario += "end\n";
@@ -251,14 +253,14 @@ void BM_StillPlay(benchmark::State& state) {
         }
         // The last 16 are the benchmark's requests (play's own first draw comes before them).
         std::vector<double> server = request_to_decode(blog);
-        if (server.size() < size_t(2 * kFiles)) {
-            std::fprintf(stderr, "playsrv_bench: %zu of %d decodes were sent\n", server.size(), 2 * kFiles);
+        if (server.size() < size_t(2 * files())) {
+            std::fprintf(stderr, "playsrv_bench: %zu of %d decodes were sent\n", server.size(), 2 * files());
             sh("tail -n 20 " + s.work + "/stdout.txt >&2");
             return state.SkipWithError("decodes missing");
         }
-        server.erase(server.begin(), server.end() - 2 * kFiles);
-        thumb.insert(thumb.end(), server.begin(), server.begin() + kFiles);
-        primary.insert(primary.end(), server.begin() + kFiles, server.end());
+        server.erase(server.begin(), server.end() - 2 * files());
+        thumb.insert(thumb.end(), server.begin(), server.begin() + files());
+        primary.insert(primary.end(), server.begin() + files(), server.end());
         state.SetIterationTime(median(std::vector<double>(server.begin(), server.end())));
     }
     state.counters["thumbnail_ms"] = median(thumb) * 1e3;

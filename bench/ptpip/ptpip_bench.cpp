@@ -40,6 +40,11 @@ namespace {
 
 constexpr int kPort = 15740;
 
+// Once in CI (bench::once()) the files are small, the same commands on a picture of about
+// 2 MiB (still more than one partial request) and a "huge" file of 8 MiB, one iteration each:
+// every path of the program in seconds. The names keep the sizes of the full runs.
+size_t huge_size() { return (bench::once() ? size_t(8) : size_t(256)) << 20; }
+
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 int spawn_in(const std::string& dir, const std::vector<std::string>& args) {
@@ -91,7 +96,7 @@ std::vector<std::string> gphoto(const char* number, const char* address = "127.0
 // The 24 MiB picture followed by noise up to 256 MiB: a JPEG reader stops at its end, and
 // the camera lists and sends it as any other picture.
 bool huge_file(const std::string& path, const std::string& picture) {
-    constexpr size_t kSize = size_t(256) << 20;
+    const size_t kSize = huge_size();
     std::ifstream in(picture, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() > kSize) return false;
@@ -133,7 +138,7 @@ const Camera& camera() {
     c.huge = c.disk + "/DSC00003.JPG";
     // Noise compresses badly: 4140 x 3080 pixels at quality 100 make about 24 MiB. A card of
     // 1 GiB (4 KiB clusters) holds the three pictures.
-    if (!jpeg(c.big, 4140, 3080, true, 100) || !jpeg(c.small, 64, 48, false, 90) || !huge_file(c.huge, c.big) ||
+    if (!jpeg(c.big, bench::once() ? 1024 : 4140, bench::once() ? 768 : 3080, true, 100) || !jpeg(c.small, 64, 48, false, 90) || !huge_file(c.huge, c.big) ||
         sh("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -C -F 32 '" + c.card + "' 1048576 >/dev/null") != 0 ||
         sh("export MTOOLS_SKIP_CHECK=1; mmd -i '" + c.card + "' ::DCIM ::DCIM/100VXDCF && mcopy -i '" + c.card + "' '" +
            c.big + "' '" + c.small + "' '" + c.huge + "' ::DCIM/100VXDCF/") != 0) {
@@ -222,15 +227,15 @@ void mcopy_case(benchmark::State& state, const char* name, const std::string Cam
 void BM_GphotoGetFile24MiB(benchmark::State& state) {
     gphoto_case(state, "1", "127.0.0.1", "DSC00001.JPG", &Camera::big);
 }
-BENCHMARK(BM_GphotoGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_GphotoGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 
 void BM_GphotoGetFileSmall(benchmark::State& state) {
     gphoto_case(state, "2", "127.0.0.1", "DSC00002.JPG", &Camera::small);
 }
-BENCHMARK(BM_GphotoGetFileSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_GphotoGetFileSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 
 void BM_McopyGetFile24MiB(benchmark::State& state) { mcopy_case(state, "DSC00001.JPG", &Camera::big); }
-BENCHMARK(BM_McopyGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_McopyGetFile24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 
 void BM_GphotoGetFile256MiB(benchmark::State& state) {
     gphoto_case(state, "3", "127.0.0.1", "DSC00003.JPG", &Camera::huge);
@@ -272,16 +277,16 @@ void camera_side(benchmark::State& state, const std::string& original, uint32_t 
     }
 }
 void BM_CameraGetObject24MiB(benchmark::State& state) { camera_side(state, camera().big, 0); }
-BENCHMARK(BM_CameraGetObject24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CameraGetObject24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 void BM_CameraGetPartial24MiB(benchmark::State& state) { camera_side(state, camera().big, 1 << 20); }
-BENCHMARK(BM_CameraGetPartial24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CameraGetPartial24MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 void BM_CameraGetObject256MiB(benchmark::State& state) { camera_side(state, camera().huge, 0); }
 BENCHMARK(BM_CameraGetObject256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The loopback's own limit: 256 MiB through a plain TCP socket pair, sent in 1 MiB writes
 // (the bridge's largest Data packet) and read into one buffer.
 void BM_LoopbackSocket256MiB(benchmark::State& state) {
-    constexpr size_t kTotal = size_t(256) << 20, kWrite = size_t(1) << 20;
+    const size_t kTotal = huge_size(), kWrite = size_t(1) << 20;
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -317,13 +322,13 @@ void BM_LoopbackSocket256MiB(benchmark::State& state) {
         close(reader);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         if (have != kTotal) {
-            state.SkipWithError("the socket pair moved less than 256 MiB");
+            state.SkipWithError("the socket pair moved less than it sent");
             break;
         }
     }
     close(listener);
 }
-BENCHMARK(BM_LoopbackSocket256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LoopbackSocket256MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::iterations(3));
 
 }  // namespace
 

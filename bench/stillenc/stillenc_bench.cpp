@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 4272, kHeight = 2848;
+// Once in CI (bench::once()) an eighth of each side: the same encode, in a fraction of the time.
+const uint32_t kWidth = bench::once() ? 534 : 4272, kHeight = bench::once() ? 356 : 2848;
 constexpr int kQuality = 85;
 
 void run(const std::string& cmd) {
@@ -36,10 +37,12 @@ const Picture& picture() {
     if (!p.dir.empty()) return p;
     p.dir = bench::work_dir("stillenc-bench");
     const std::string ppm = p.dir + "/photo.ppm";
-    run("ffmpeg -v error -y -f lavfi -i \"gradients=s=4272x2848:c0=0x3060a0:c1=0xd0b080:c2=0x406030:c3=0xa04020:"
-        "nb_colors=4:seed=7,format=rgb24\" -f lavfi -i \"mandelbrot=s=4272x2848:start_scale=1.2:start_x=-0.75:"
-        "maxiter=200,format=rgb24\" -filter_complex \"[0][1]blend=all_mode=overlay:all_opacity=0.6,drawgrid=w=534:"
-        "h=356:t=3:c=white@0.5,gblur=sigma=0.8,noise=alls=3:allf=t,format=rgb24\" -frames:v 1 " + ppm);
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    run("ffmpeg -v error -y -f lavfi -i \"gradients=s=" + size + ":c0=0x3060a0:c1=0xd0b080:c2=0x406030:c3=0xa04020:"
+        "nb_colors=4:seed=7,format=rgb24\" -f lavfi -i \"mandelbrot=s=" + size + ":start_scale=1.2:start_x=-0.75:"
+        "maxiter=200,format=rgb24\" -filter_complex \"[0][1]blend=all_mode=overlay:all_opacity=0.6,drawgrid=w=" +
+        std::to_string(kWidth / 8) + ":h=" + std::to_string(kHeight / 8) +
+        ":t=3:c=white@0.5,gblur=sigma=0.8,noise=alls=3:allf=t,format=rgb24\" -frames:v 1 " + ppm);
     std::ifstream in(ppm, std::ios::binary);
     std::string magic;
     uint32_t w = 0, h = 0, max = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/core/cmn.h"
+#include "cmake/test_main.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
@@ -69,7 +70,7 @@ Bytes with_screennail(const Bytes& first, const Bytes& screennail) {
 
 // A picture as a camera leaves it: Exif with maker and model, a 160 x 120 thumbnail, and
 // (when asked) a 640 x 480 screennail.
-Bytes camera_file(const std::string& name, int width, int height, bool screennail, int quality = 90) {
+Bytes make_camera_file(const std::string& name, int width, int height, bool screennail, int quality) {
     Bytes main = stlfix::make_jpeg(name, width, height, quality);
     if (main.empty()) return main;
     std::string path = stlfix::temp_dir() + "/" + name + ".jpg";
@@ -83,6 +84,21 @@ Bytes camera_file(const std::string& name, int width, int height, bool screennai
     if (!screennail) return file;
     Bytes scn = stlfix::make_jpeg(name + "-scn", 640, 480, 80);
     return scn.empty() ? Bytes{} : with_screennail(file, scn);
+}
+
+// The same, made once per build folder: its bytes hang on the size, the screennail and the
+// quality alone (`name` names the scratch files), and cjpeg's and exiftool's runs took much of
+// the cases' time.
+Bytes camera_file(const std::string& name, int width, int height, bool screennail, int quality = 90) {
+    const std::string key = "file_read_test camera_file " + std::to_string(width) + "x" + std::to_string(height) +
+                            (screennail ? " screennail" : "") + " quality " + std::to_string(quality);
+    const std::string made = camera_test_made(key, ".jpg", [&](const std::string& out) {
+        const Bytes file = make_camera_file(name, width, height, screennail, quality);
+        if (file.empty()) return false;
+        stlfix::write_file(out, file);
+        return true;
+    });
+    return made.empty() ? Bytes{} : stlfix::read_file(made);
 }
 
 // The bytes of a BLOCK area: `size` bytes from `offset` in its first block on.

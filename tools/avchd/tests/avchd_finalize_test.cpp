@@ -39,13 +39,21 @@ protected:
                 "PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") != 0)
             GTEST_SKIP() << "ffmpeg, python3, mtools or the FAT tools missing (scripts/setup.sh)";
         tool = "CAMERA_ROOT='" + dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
-        // A two-second recording with its key frames, and one 1440 x 1080 intra picture.
-        ASSERT_EQ(run("cd '" + dir + "' && ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
-                      "sine=frequency=440 -t 2 -c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 "
-                      "-f mpegts -mpegts_m2ts_mode 1 s.mts && ffprobe -v error -select_streams v -show_packets "
+        // A two-second recording with its key frames, and one 1440 x 1080 intra picture, made
+        // once per build folder and copied by each case.
+        const std::string stream = camera_test_made(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 2 "
+            "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts -mpegts_m2ts_mode 1 {out}",
+            ".mts");
+        const std::string page = camera_test_made(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -frames:v 1 -c:v libx264 "
+            "-pix_fmt yuv420p -f h264 {out}",
+            ".264");
+        ASSERT_FALSE(stream.empty());
+        ASSERT_FALSE(page.empty());
+        ASSERT_EQ(run("cd '" + dir + "' && cp '" + stream + "' s.mts && ffprobe -v error -select_streams v -show_packets "
                       "-show_entries packet=pts,pos,flags -of csv=p=0 s.mts | awk -F, '$3 ~ /^K/ {print $1, "
-                      "int($2/192), 100}' > ep && ffmpeg -v error -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 "
-                      "-frames:v 1 -c:v libx264 -pix_fmt yuv420p -f h264 page.264"),
+                      "int($2/192), 100}' > ep && cp '" + page + "' page.264"),
                   0);
     }
     void TearDown() override { run("rm -rf '" + dir + "'"); }

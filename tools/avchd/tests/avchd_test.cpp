@@ -53,13 +53,18 @@ std::string avchd_file(const std::string& path) {
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A recording of `seconds` (320x240 H.264 with a key frame every 10 pictures, AC-3) as source
-// packets in `stream`, its key frames as "PTS SPN IEND" lines in `epList`.
+// packets in `stream`, its key frames as "PTS SPN IEND" lines in `epList`. The recording is
+// made once per build folder and copied.
 std::string avchd_recording_command(const std::string& stream, int seconds, const std::string& epList) {
-    return "ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t " +
-           std::to_string(seconds) +
-           " -c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts -mpegts_m2ts_mode 1 '" +
-           stream + "' && ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags -of "
-           "csv=p=0 '" + stream + "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + epList + "'";
+    const std::string made = camera_test_made(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t " +
+            std::to_string(seconds) +
+            " -c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts -mpegts_m2ts_mode 1 {out}",
+        ".mts");
+    if (made.empty()) return "false";
+    return "cp '" + made + "' '" + stream +
+           "' && ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags -of csv=p=0 '" +
+           stream + "' | awk -F, '$3 ~ /^K/ {print $1, int($2/192), 100}' > '" + epList + "'";
 }
 
 }  // namespace
