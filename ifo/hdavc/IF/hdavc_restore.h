@@ -178,8 +178,10 @@ private:
         ProgramStreamExt videoExt;
         bool hasPg;
     };
-    // The first stream of the STREAM folder nothing names, skipping the names given.
-    bool FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly);
+    // The first stream of the STREAM folder nothing names, skipping the names given; the empty
+    // files nothing names go to `empty` (when given) with their names as found.
+    bool FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly,
+                                std::vector<std::string>* empty = nullptr);
     UInt32 RestoreStreamAlone(const char* name5);
     // The streams of the clip in the slot (bound from the medium's file when the set lacks it).
     UInt32 ReadClipStreams(UInt32 slot, const char* name, ClipStreams* out);

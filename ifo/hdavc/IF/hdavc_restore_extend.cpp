@@ -259,7 +259,8 @@ bool stream_number_name(hdAvcIfo_File& file, const char* found, char* name6) {
 }
 }  // namespace
 
-bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly) {
+bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std::string>* skipped, bool ownClipOnly,
+                                               std::vector<std::string>* empty) {
     std::memset(name6, 0, 6);
     hdAvcIfo_File& file = *mp_common->mp_file;
     if (!mp_db->HasIndex() || file.HasDfsIf() == 0) return false;
@@ -268,14 +269,14 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
     if (ext.GetTable()->TopCount() != 0 || ext.GetTable()->FirstCount() != 0) return false;
     hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
     if (file.ChdirWithChk(file.GetStreamPath()) != 0) return false;
-    // The streams nothing names; an empty one holds no recording (a recording without units
-    // leaves its file as it is).
+    // The streams nothing names; an empty one holds no recording, only the file names it to
+    // whoever asks for them.
     std::vector<std::string> unknown;
     char found[hdAvcIfo_File::kNameBufferSize] = {};
     UInt64 size = 0;
     for (UInt32 rc = file.FindFirst(found, &size); rc == 0; rc = file.FindNext(found, &size)) {
         char name[6] = {};
-        if (size == 0 || !stream_number_name(file, found, name)) continue;
+        if (!stream_number_name(file, found, name)) continue;
         // Registered, listed as another's (found where a recording would have named its file),
         // or a clip of the set: known.
         if (priv.FindClipEntry(name) != hdAvcIfo_IndexMakerPriv::kNone ||
@@ -292,7 +293,11 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
             }
         }
         for (size_t i = 0; skipped != nullptr && i < skipped->size() && !known; ++i) known = (*skipped)[i] == name;
-        if (!known) unknown.push_back(name);
+        if (known) continue;
+        if (size != 0)
+            unknown.push_back(name);
+        else if (empty != nullptr)
+            empty->push_back(found);
     }
     for (const std::string& name : unknown) {
         // On a medium not known as the camera's a stream may be any device's: only one the
@@ -318,8 +323,21 @@ void hdAvcIfo_Restore::NoteUnjournalledStream(bool cameraMedium) {
     // own (an interrupted operation's streams are its recovery's).
     const bool balanced =
         m_fileOpenCnt == m_fileCloseCnt && m_fileOpenCnt == m_chapStartCnt && m_chapStartCnt == m_chapEndCnt;
-    m_unjournalledStream = m_writeOnceMedia == 0 && !IsWorkState() && balanced && m_recoveryFailed == 0 &&
-                           FindUnjournalledStream(name, nullptr, m_ownClipOnly);
+    const bool settled = m_writeOnceMedia == 0 && !IsWorkState() && balanced && m_recoveryFailed == 0;
+    std::vector<std::string> empty;
+    m_unjournalledStream = settled && FindUnjournalledStream(name, nullptr, m_ownClipOnly, &empty);
+    // On the camera's own medium an empty stream nothing names is a recording whose length never
+    // reached the medium: it holds no picture, and every reader would take it for a movie
+    // without its clip. It goes; on any other medium it may be another device's and stays.
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    if (settled && cameraMedium && !empty.empty() && file.ChdirWithChk(file.GetStreamPath()) == 0) {
+        for (const std::string& found : empty) {
+            hdAvcIfo_Mon::ErrStr("Restore >>> Empty stream removed(");
+            hdAvcIfo_Mon::ErrStr(found.c_str());
+            hdAvcIfo_Mon::ErrStrLn(")");
+            EXTEND_LOGGED(file.Remove(found.c_str()));
+        }
+    }
     if (!m_unjournalledStream) return;
     hdAvcIfo_Mon::ErrStr("Restore >>> Stream without its clip(");
     hdAvcIfo_Mon::ErrStr(name);

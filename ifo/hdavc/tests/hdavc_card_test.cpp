@@ -443,6 +443,8 @@ TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
     }
     testing::internal::GetCapturedStdout();
     std::string listing = Listing();
+    // Nothing names the empty file, but a card not known as the camera's may hold another
+    // device's files: the load leaves it.
     EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00003.MTS"), std::string::npos) << "the file without units stays\n"
                                                                                   << listing;
     EXPECT_NE(listing.find("X:/AVCHD/BDMV/CLIPINF/00002.CPI"), std::string::npos) << listing;

@@ -1082,8 +1082,9 @@ std::vector<UInt8> GroupsStream(UInt32 groups, UInt32 packets) {
 // A recording the journal never held (the flash refused its records) whose close never wrote
 // its database: its stream is on the card and nothing names it. The next load gives it a clip
 // and a chapter of the latest title, its whole groups of pictures its entry points; an empty
-// stream (a recording without units leaves its file) and a stream listed as another's (a name
-// a recording met on the card) stay as they were.
+// stream (the battery out before its length reached the card) holds no picture and goes, so
+// that no reader meets a movie without its clip; a stream listed as another's (a name a
+// recording met on the card) stays as it was.
 TEST_F(HdavcRestoreCard, AStreamNothingNamesGetsItsChapterAtTheLoad) {
     struct Case {
         const char* what;
@@ -1093,7 +1094,7 @@ TEST_F(HdavcRestoreCard, AStreamNothingNamesGetsItsChapterAtTheLoad) {
         bool streamKept;
     } cases[] = {
         {"six groups of pictures", 6, false, 2, true},
-        {"an empty stream", 0, false, 1, true},
+        {"an empty stream", 0, false, 1, false},
         {"a stream listed as another's", 6, true, 1, true},
     };
     for (const Case& c : cases) {
