@@ -230,17 +230,25 @@ struct FailedWriteCase {
     int fat;
 };
 
-class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {
+protected:
+    void SetUp() override {
+        if (exfat()) {
+            PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+        } else {
+            PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+        }
+    }
+    bool exfat() const { return GetParam().fat == 0; }
+    // A fresh volume of the case's kind; "" when it could not be made.
+    std::string image(const char* name) const {
+        const int fat = GetParam().fat;
+        return fat == 0 ? make_exfat(name, 64, "4K") : make_fat(name, fat, fat == 16 ? 16 : 64, 1);
+    }
+};
 
 TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
-    const FailedWriteCase& c = GetParam();
-    const bool exfat = c.fat == 0;
-    if (exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    std::string img = exfat ? make_exfat("f.img", 64, "4K") : make_fat("f.img", c.fat, c.fat == 16 ? 16 : 64, 1);
+    const std::string img = image("f.img");
     ASSERT_FALSE(img.empty());
     {
         Kit kit;
@@ -263,7 +271,7 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
         ASSERT_EQ(kit.unmount(), 0);
     }
     std::string out;
-    EXPECT_EQ(fsck(img, exfat, &out), 0) << out;
+    EXPECT_EQ(fsck(img, exfat(), &out), 0) << out;
     EXPECT_EQ(out.find("longer than"), std::string::npos) << out;
     EXPECT_EQ(out.find("lost"), std::string::npos) << out;
 }
@@ -275,16 +283,6 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
 // read waited out the card's time-outs. The mark stays for the next mount's check; once the
 // card takes a write again, the volume is marked clean as before.
 TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
-    const FailedWriteCase& c = GetParam();
-    const bool exfat = c.fat == 0;
-    if (exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    auto image = [&](const char* name) {
-        return exfat ? make_exfat(name, 64, "4K") : make_fat(name, c.fat, c.fat == 16 ? 16 : 64, 1);
-    };
     // A still written whole: its clusters, its entry, the FAT, then the clean mark last.
     auto shot = [] {
         PF_FILE* f = pf_create("A:\\SHOT.JPG", PF_CREATE_NORMAL);
@@ -328,7 +326,7 @@ TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
         ASSERT_EQ(kit.unmount(), 0);
     }
     std::string out;
-    EXPECT_EQ(fsck(img, exfat, &out), 0) << out;
+    EXPECT_EQ(fsck(img, exfat(), &out), 0) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FailedWrite,
