@@ -695,12 +695,18 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
     MonCtrl& msg = hdAvcIfo_Mon::Msg();
     msg.PutStrLn(flushClipInfo != 0 ? "Start CloseRecFileCmd(FlushClipInfo:ON)" : "Start CloseRecFileCmd(FlushClipInfo:OFF)");
     msg.PutStrLn(flushDb != 0 ? "FlushDB:ON)" : "FlushDB:OFF)");
+    const bool open = mp_rec->IsRecFileOpen();
     UInt32 rc = mp_rec->CloseRecFile(flushClipInfo, flushDb);
     // Without a journal of the change the files themselves must hold it.
     if (GetBackup()->IsBackupFailed() != 0) {
         UInt32 flushed = mp_tools->FlushDB(true);
         if (rc == 0) rc = flushed;
     }
+    // The close is journalled whether or not the medium took the stream and the database files
+    // written after it, and its record balances the recording's: the replay of a recovery takes
+    // the files for written and removes the stream as unregistered. A close the medium refused
+    // asks for the salvage instead, journalled, which builds the database from the streams.
+    if (rc != hdavc::kOk && open) mp_restore->MarkRecoveryFailed();
     return frame.End(rc);
 }
 

@@ -102,8 +102,8 @@ public:
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
     // A recovery that could not be done (no medium to close the recording on, or its files
-    // refused): the salvage is asked for at the next load too, the failure journalled in the
-    // HD-AVC status.
+    // refused), or a recording's close the medium refused: the salvage is asked for at the
+    // next load too, the failure journalled in the HD-AVC status.
     void MarkRecoveryFailed();
     // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
