@@ -117,6 +117,7 @@ UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
 
 UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
     mp_restore->SetWriteOnceMedia(mediaType != 2 ? 1 : 0);
+    mp_restore->MarkCloseFailed(false);
     GetConfig()->SetWriteType(mediaType);
     if (fileSystem == nullptr) return hdavc::kBadArgument;
     if (mediumClass == 0) return mp_restore->LoadFromFlash(fileSystem);
@@ -702,11 +703,10 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
         UInt32 flushed = mp_tools->FlushDB(true);
         if (rc == 0) rc = flushed;
     }
-    // The close is journalled whether or not the medium took the stream and the database files
-    // written after it, and its record balances the recording's: the replay of a recovery takes
-    // the files for written and removes the stream as unregistered. A close the medium refused
-    // asks for the salvage instead, journalled, which builds the database from the streams.
-    if (rc != hdavc::kOk && open) mp_restore->MarkRecoveryFailed();
+    // The close journalled balances the recording's records whether or not the medium took its
+    // stream and database files: a close it refused is told to the restore layer, so that the
+    // recovery the writer's failure brings runs, and journals for the salvage when it fails.
+    if (rc != hdavc::kOk && open) mp_restore->MarkCloseFailed(true);
     return frame.End(rc);
 }
 

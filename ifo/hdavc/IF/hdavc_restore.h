@@ -102,9 +102,14 @@ public:
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
     // A recovery that could not be done (no medium to close the recording on, or its files
-    // refused), or a recording's close the medium refused: the salvage is asked for at the
-    // next load too, the failure journalled in the HD-AVC status.
+    // refused): the salvage is asked for at the next load too, the failure journalled in the
+    // HD-AVC status.
     void MarkRecoveryFailed();
+    // A recording's close the medium refused (its stream or the database files written after
+    // it): the journal's close record balances its counters, so the medium, behind the
+    // database in memory, is recovered by the next recovery asked for. The mark outlives the
+    // journal's replays and goes with the recovery or the next load.
+    void MarkCloseFailed(bool failed) { m_closeFailed = failed ? 1 : 0; }
     // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
     // entry point; 0xa0f20011 asks for another run.
@@ -264,6 +269,7 @@ private:
     UInt32 m_chapStartCnt;
     UInt32 m_chapEndCnt;
     UInt8 m_recoveryFailed;
+    UInt8 m_closeFailed;  // a close the medium refused, until the next recovery
     UInt32 m_deleteChapId;
     UInt32 m_deleteCount;
     UInt32 m_startPosition;
