@@ -118,6 +118,7 @@ UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
 
 UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
     mp_restore->SetWriteOnceMedia(mediaType != 2 ? 1 : 0);
+    mp_restore->MarkCloseFailed(false);
     GetConfig()->SetWriteType(mediaType);
     if (fileSystem == nullptr) return hdavc::kBadArgument;
     if (mediumClass != 0 && mediumClass != 1) return hdavc::kBadArgument;
@@ -722,12 +723,17 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
     MonCtrl& msg = hdAvcIfo_Mon::Msg();
     msg.PutStrLn(flushClipInfo != 0 ? "Start CloseRecFileCmd(FlushClipInfo:ON)" : "Start CloseRecFileCmd(FlushClipInfo:OFF)");
     msg.PutStrLn(flushDb != 0 ? "FlushDB:ON)" : "FlushDB:OFF)");
+    const bool open = mp_rec->IsRecFileOpen();
     UInt32 rc = mp_rec->CloseRecFile(flushClipInfo, flushDb);
     // Without a journal of the change the files themselves must hold it.
     if (GetBackup()->IsBackupFailed() != 0) {
         UInt32 flushed = mp_tools->FlushDB(true);
         if (rc == 0) rc = flushed;
     }
+    // The close journalled balances the recording's records whether or not the medium took its
+    // stream and database files: a close it refused is told to the restore layer, so that the
+    // recovery the writer's failure brings runs, and journals for the salvage when it fails.
+    if (rc != hdavc::kOk && open) mp_restore->MarkCloseFailed(true);
     return frame.End(rc);
 }
 

@@ -129,6 +129,7 @@ int32_t pf_raw_write(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, uint32
         pf_set_error(PF_ERR_EIO);
         return PF_ERR_EIO;
     }
+    vol->clean_mark_failed = 0;  // the medium takes writes again
     return 0;
 }
 

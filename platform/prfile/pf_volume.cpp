@@ -543,12 +543,19 @@ int32_t pf_volume_mark_clean(PF_VOLUME* vol) {
     return rc;
 }
 
+// After each call: a volume whose change is all on the medium is marked clean. A medium that
+// refused the clean mark (a card that turned read-only at a write it could not store refuses
+// every write until it is mounted again) is not asked again by every later call, each of which
+// read the boot sector and wrote it in vain, and read it even for a call the cache answered
+// whole, on a card that might no longer answer at all (one changed while the camera slept,
+// until the card is mounted again); the mark stays for the next mount, which checks the volume.
+// A write the medium takes again lets the settle try once more.
 void pf_volume_settle(PF_VOLUME* vol) {
-    if (!vol->mounted || !vol->changed || vol->write_protected || vol->check_failed) return;
+    if (!vol->mounted || !vol->changed || vol->write_protected || vol->check_failed || vol->clean_mark_failed) return;
     if (pf_cache_any_dirty(vol)) return;
     for (const PF_SFD& sfd : g_pf.area->sfds)
         if (sfd.open_count && sfd.vol == vol && sfd.modified) return;
-    pf_volume_mark_clean(vol);
+    if (pf_volume_mark_clean(vol) != 0) vol->clean_mark_failed = 1;
 }
 
 PF_SETTLE::~PF_SETTLE() {

@@ -67,7 +67,7 @@ hdAvcIfo_Restore::hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdA
                                    hdAvcIfo_DBTools* tools)
     : mp_common(common), mp_db(db), mp_tools(tools), mp_dubDb(dubDb), mp_registeredFile(nullptr),
       m_restoreState(kInit), m_fileOpenCnt(0), m_fileCloseCnt(0), m_chapStartCnt(0), m_chapEndCnt(0),
-      m_recoveryFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
+      m_recoveryFailed(0), m_closeFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
       m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_dstRealPlayLists(0), m_dstPlayItems(0), m_dstMarks(0),
       m_dstClipEntriesAtStart(0), m_dstClipEntriesNow(0), m_dstKeepClipEntries(0), m_dstKeepPlayLists(0),
       m_nameWork{}, m_build_last_ep_index(0), m_build_num_of_spn(0),
@@ -206,7 +206,8 @@ UInt32 hdAvcIfo_Restore::IsNeedRecovery() {
     UInt32 answer = 0;
     if (!mp_db->HasIndex() || mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial) {
         answer = 0;
-    } else if ((mp_common->mp_backup->IsSectorStatus() != 0 && FlashReload() != 0) || IsWorkState()) {
+    } else if ((mp_common->mp_backup->IsSectorStatus() != 0 && FlashReload() != 0) || IsWorkState() ||
+               m_closeFailed != 0) {
         // Without a valid sector there is nothing to replay: the state already held decides.
         answer = 1;
     } else if (m_fileOpenCnt != m_fileCloseCnt || m_fileOpenCnt != m_chapStartCnt || m_chapStartCnt != m_chapEndCnt) {
@@ -418,6 +419,9 @@ UInt32 hdAvcIfo_Restore::Recovery() {
     backup.ClearSeamlessInfo();
     // The new sector's status starts without the failure of a recovery before this one.
     backup.SetRecoveryFailed(false);
+    // A close the medium refused is this recovery's to repair; should it fail too, the
+    // failure journalled asks for the salvage.
+    m_closeFailed = 0;
     UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, RecoverByState());
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->FlushDB(false));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->LoadDB());

@@ -109,6 +109,11 @@ public:
     // refused): the salvage is asked for at the next load too, the failure journalled in the
     // HD-AVC status.
     void MarkRecoveryFailed();
+    // A recording's close the medium refused (its stream or the database files written after
+    // it): the journal's close record balances its counters, so the medium, behind the
+    // database in memory, is recovered by the next recovery asked for. The mark outlives the
+    // journal's replays and goes with the recovery or the next load.
+    void MarkCloseFailed(bool failed) { m_closeFailed = failed ? 1 : 0; }
     // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
     // entry point; 0xa0f20011 asks for another run.
@@ -299,6 +304,7 @@ private:
     UInt32 m_chapStartCnt;
     UInt32 m_chapEndCnt;
     UInt8 m_recoveryFailed;
+    UInt8 m_closeFailed;  // a close the medium refused, until the next recovery
     UInt32 m_deleteChapId;
     UInt32 m_deleteCount;
     UInt32 m_startPosition;

@@ -619,3 +619,28 @@ TEST_F(HdavcRecJournalCard, ACutAtEveryWriteOfTheCloseLeavesTheSavedRecordingsAn
         if (!journal) { EXPECT_TRUE(undone && finished) << "cuts before and after the copies were whole"; }
     }
 }
+
+// A recording whose close the card refused, its stream on the card whole (the database files
+// written after it): the close's journal record balances the recording's and the clip's length
+// is the stream's, yet the refused close asks for the recovery. On a card that still refuses
+// writes the recovery fails, and the next load asks for the salvage.
+TEST_F(HdavcRecJournalCard, ACloseTheCardRefusedAsksForTheRecovery) {
+    NextCard();
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, false));
+    ASSERT_EQ(Front()->GetDB()->GetFile()->FlushVolume(), 0u);
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0xFFFFFFFFu, false, false);
+    EXPECT_NE(api->CloseRecFile(1, 1), 0u) << "the card refused the close";
+    bool need = false;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_TRUE(need) << "the refused close asks for the recovery";
+    EXPECT_NE(api->Recovery(), 0u) << "the card still refuses writes";
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+    api.reset();
+    EXPECT_NE(Mtools("mdir -/ -b x:/AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos);
+    hdAvcIfo_If database(nullptr, 2);
+    bool salvage = false, restart = true, reload = true;
+    EXPECT_EQ(database.CheckSalvageStatus(dfs, 2, &salvage, &restart, &reload), 0u);
+    EXPECT_TRUE(salvage) << "the failed recovery asks for the salvage at the next load";
+}

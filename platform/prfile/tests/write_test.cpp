@@ -230,17 +230,25 @@ struct FailedWriteCase {
     int fat;
 };
 
-class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {
+protected:
+    void SetUp() override {
+        if (exfat()) {
+            PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+        } else {
+            PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+        }
+    }
+    bool exfat() const { return GetParam().fat == 0; }
+    // A fresh volume of the case's kind; "" when it could not be made.
+    std::string image(const char* name) const {
+        const int fat = GetParam().fat;
+        return fat == 0 ? make_exfat(name, 64, "4K") : make_fat(name, fat, fat == 16 ? 16 : 64, 1);
+    }
+};
 
 TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
-    const FailedWriteCase& c = GetParam();
-    const bool exfat = c.fat == 0;
-    if (exfat) {
-        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
-    } else {
-        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    }
-    std::string img = exfat ? make_exfat("f.img", 64, "4K") : make_fat("f.img", c.fat, c.fat == 16 ? 16 : 64, 1);
+    const std::string img = image("f.img");
     ASSERT_FALSE(img.empty());
     {
         Kit kit;
@@ -263,9 +271,62 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
         ASSERT_EQ(kit.unmount(), 0);
     }
     std::string out;
-    EXPECT_EQ(fsck(img, exfat, &out), 0) << out;
+    EXPECT_EQ(fsck(img, exfat(), &out), 0) << out;
     EXPECT_EQ(out.find("longer than"), std::string::npos) << out;
     EXPECT_EQ(out.find("lost"), std::string::npos) << out;
+}
+
+// A card that turns read-only at a write it cannot store (a Vexa Card does, until it is
+// mounted again) refuses the mark that says its volume is clean. The calls after it that the
+// cache answers whole do not read and write the medium to ask for the mark again: a card
+// changed while the camera slept answers nothing until it is mounted again, and each such
+// read waited out the card's time-outs. The mark stays for the next mount's check; once the
+// card takes a write again, the volume is marked clean as before.
+TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
+    // A still written whole: its clusters, its entry, the FAT, then the clean mark last.
+    auto shot = [] {
+        PF_FILE* f = pf_create("A:\\SHOT.JPG", PF_CREATE_NORMAL);
+        ASSERT_NE(f, nullptr) << errnum();
+        const std::vector<uint8_t> bytes = pattern_bytes(20000, 3);
+        EXPECT_EQ(pf_fwrite(bytes.data(), 1, uint32_t(bytes.size()), f), bytes.size());
+        EXPECT_EQ(pf_fclose(f), 0) << errnum();
+    };
+    // How many sectors the still writes, the clean mark's among them.
+    uint64_t sectors = 0;
+    {
+        const std::string probe = image("p.img");
+        ASSERT_FALSE(probe.empty());
+        Kit kit;
+        ASSERT_TRUE(kit.mount(probe));
+        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
+        const uint64_t before = kit.media().sectors_written;
+        shot();
+        sectors = kit.media().sectors_written - before;
+        ASSERT_FALSE(kit.vol()->changed) << "the still's call marks the volume clean";
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    const std::string img = image("m.img");
+    ASSERT_FALSE(img.empty());
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount(img));
+        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
+        // The card refuses the clean mark and every write after it.
+        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
+        shot();
+        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+        const uint64_t reads = kit.media().read_calls, writes = kit.media().write_calls;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(pf_fopen("A:\\NONE.BIN", "r"), nullptr);
+        EXPECT_EQ(kit.media().read_calls - reads, 0u) << "the cache answered every open";
+        EXPECT_EQ(kit.media().write_calls - writes, 0u) << "no write asked of a card that refuses them";
+        EXPECT_EQ(kit_read("A:\\A.BIN"), pattern_bytes(3000, 1));
+        kit.media().fail_writes_after = -1;
+        kit_write("A:\\B.BIN", pattern_bytes(3000, 2));
+        EXPECT_FALSE(kit.vol()->changed) << "marked clean once the card takes writes again";
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    std::string out;
+    EXPECT_EQ(fsck(img, exfat(), &out), 0) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FailedWrite,
