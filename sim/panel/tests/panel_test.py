@@ -898,22 +898,21 @@ class FrontPanel(unittest.TestCase):
         page.wait(lambda: not page.js("return window.panel.tvShown"), 10, "the TV's picture gone")
 
     def test_11_the_first_page_load_counts_as_a_key(self):
-        # A camera whose auto power off comes after 14 s (the backup store's override, in
-        # seconds), whose page is first opened 6 s after its start: it stays on for 14 s from
-        # then, 3 s past its first 14 and 3 s short of the second.
-        camera = Camera("late", backup=["01134300 0e"])
+        # A camera whose auto power off comes after 20 s (the backup store's override), whose
+        # page is first opened 12 s after its start: it stays on for 20 s from then.
+        camera = Camera("late", backup=["01134300 14"])
         try:
             self.assertTrue(camera.wait_mark("-> App Start Comp.", 60))
             started = time.monotonic() - int(camera.marks().split("-> App Start Comp.")[0].split("\n")[-1].split()[0]) / 1e6
-            time.sleep(max(0.0, started + 6 - time.monotonic()))
+            time.sleep(max(0.0, started + 12 - time.monotonic()))
             driver = self.browser.driver
             first = driver.current_window_handle
             driver.switch_to.new_window("tab")
             try:
                 Page(self.browser, camera)
-                time.sleep(max(0.0, started + 17 - time.monotonic()))
-                self.assertFalse(camera.state()["suspended"], "the camera went off 14 s after its start")
-                until = started + 39
+                time.sleep(max(0.0, started + 26 - time.monotonic()))
+                self.assertFalse(camera.state()["suspended"], "the camera went off 20 s after its start")
+                until = started + 45
                 while not camera.state()["suspended"] and time.monotonic() < until:
                     time.sleep(0.2)
                 self.assertTrue(camera.state()["suspended"], "the camera's own timer ran on from the page's load")
