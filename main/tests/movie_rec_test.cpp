@@ -382,7 +382,10 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
 // picture of the first, or up to three fewer: the camera's own way from the key to the
 // encoder's start (the screen's change, the file's creation, the codec's opening), which
 // virtual time does not see, takes 15 to 25 ms of real time in the release build and 40 to
-// 100 ms under the sanitizers on a busy host, against a few milliseconds for the stop.
+// 100 ms under the sanitizers on a busy host, against a few milliseconds for the stop. The
+// camera goes off once the companion has the recording's end (parameter 39 off, sent when the
+// media server has left the recording), not a fixed 6 s after the stop, which was a third of
+// each run on real time.
 TEST_F(MovieRecording, OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
@@ -391,7 +394,7 @@ TEST_F(MovieRecording, OnRealTimeAMovieLastsFromKeyToKeyAsOnVirtualTime) {
     const std::string mp4 = (root_ / "MAH00001.MP4").string(), count = (root_ / "count.txt").string();
     const std::string session = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\nsetting MOVIE_TYPE 2\n"
                                 "wait 1\ndial LV_OVF_Change off\nwait 3.3\n" +
-                                movie("5.08") + movie("6") + "poweroff\n";
+                                movie("5.08") + movie() + "avwait param 39 2 60\npoweroff\n";
     // The pictures of the session's movie, as ffprobe counts them; -1 when there is none.
     auto pictures = [&](const char* time) {
         std::filesystem::remove_all(root_ / "root");

@@ -484,8 +484,9 @@ TEST_F(UsbVm, StillImageClassServesGphotoOnTheGuest) {
     ASSERT_EQ(asks, 1) << "the scenario pulls the card at the wrong step\n" << told;
     // The card's removal and its return reach gphoto2 on the interrupt endpoint. The second
     // gphoto2 starts with the card out: its storage list is answered at once (no storage),
-    // and it waits for the card, which comes 4 s after it asked for the device's status.
-    const std::string removed = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=10s 2>&1", 90);
+    // and it waits for the card, which comes 4 s after it asked for the device's status. The
+    // first gphoto2 ends at the removal's event, which comes 4 s after its own ask.
+    const std::string removed = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=StoreRemoved 2>&1", 90);
     EXPECT_NE(removed.find("StoreRemoved, Param1 00010001"), std::string::npos) << removed;
     const auto waited = std::chrono::steady_clock::now();
     const std::string added = in_guest("lsusb -v -d 5149:0002 >/dev/null 2>&1; gphoto2 --wait-event=StoreAdded 2>&1", 90);
