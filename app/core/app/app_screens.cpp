@@ -147,12 +147,19 @@ int32_t change_usb_out(const EvthContext*) {
     dlg_EraseRequest(6);
     return request_rec();
 }
+// The HDMI output's hand-over to playback while another application's change is asked. The
+// playback asked now replaces that change, so its success must lead to the playback screen:
+// with the next type left as it was (the settings' 10, say) the answer started the screen the
+// first change was for on the mode's playback, no screen took the hand-over, the output's change
+// never ended and its application-change bit held the jacks (the USB cable's too) and the main
+// switch for good.
 int32_t change_play(const EvthContext* ctx) {
     int32_t next = APP_GetTopNextAppType();
     if (next == 3 || next == 11) {
         APP_PostRedrawIfReady(ctx->engine);
         return 0;
     }
+    APP_SetTopNextAppType(APP_JudgePlayType() == 9 ? 9 : 1);
     return request_play();
 }
 int32_t change_mount_done(const EvthContext*) {

@@ -136,6 +136,38 @@ TEST_F(Dispatch, AFailedChangeEntersTheChangeStateAgain) {
     EXPECT_FALSE(saw(6108));
 }
 
+// The HDMI output's hand-over to playback (4181) while the change to another application is
+// asked: playback is asked instead, and its answer leads to the playback screen (6105), not to
+// the one the first change was for, whose own answer, come first, is stale. Before, the next
+// type stayed the first change's: the settings screens started on the mode's playback, no
+// screen took the hand-over, and the output's change, whose mark holds the jacks and the main
+// switch, never ended (the USB cable started no function).
+TEST_F(Dispatch, AnHdmiHandOverDuringAnApplicationChangeEndsOnThePlaybackScreen) {
+    boot();
+    struct Case {
+        int32_t next;
+        uint8_t first;  // the application the change asked for first
+        uint32_t other;  // that application's success
+    } const cases[] = {{10, 13, 6116}, {0, 1, 6102}, {4, 4, 6108}};
+    for (const Case& c : cases) {
+        APP_DbgEventHistoryClear();
+        APP_SetTopNextAppType(c.next);
+        enter(212);
+        ASSERT_EQ(mode_requests(0x86000001).back().data[0], c.first) << c.next;
+        scene({4181});
+        ASSERT_EQ(mode_requests(0x86000001).back().data[0], 2) << c.next;  // playback
+        uint8_t stale[2] = {c.first, 0};
+        APP_PostEvent(APP_SRC_MODE, 0, stale, sizeof stale);
+        uint8_t answer[2] = {2, 0};
+        APP_PostEvent(APP_SRC_MODE, 0, answer, sizeof answer);
+        pump();
+        EXPECT_TRUE(saw(6105)) << c.next;
+        EXPECT_FALSE(saw(c.other)) << c.next;
+        EXPECT_EQ(APP_GetTopNextAppType(), 1) << c.next;
+        EXPECT_EQ(APP_GetAppFlag() & APP_FLAG_APP_CHANGE, 0u) << c.next;
+    }
+}
+
 // The mode task's answer to a finder / live-view switch comes through the completion the
 // request handed over, on the mode task's thread. A busy answer (result 4, the display still
 // running another request) waits a millisecond there before it is posted, so that a screen
