@@ -113,6 +113,14 @@ int32_t select_entry(const EvthContext* ctx) {
     int32_t info = APP_GetTransInfoRepair();
     s_repair.exit_kind = info == 5 ? 8 : 0;
     s_repair.unmounted = 0;
+    // The main switch turned off in the instant the screen was asked for: the screen that took
+    // the medium's notice left for this one with the off behind it, and a question asked now
+    // would wait for a key nobody presses, the camera never going off. Nothing has started yet:
+    // the screen leaves at once towards the power-off, and the card's next mount asks again.
+    if (APP_GetStopCause() == 1 && APP_GetSwitchState(APP_SW_MAIN) == 2) {
+        s_repair.exit_kind = 6;
+        return evth_Post(ctx, 8308);
+    }
     // A medium's salvage, restore or MP4 repair asked for by a notice from before the card was
     // pulled (the recording's end told it, the screen came after the pull) concerns a card that
     // is gone: the screen leaves, and the card's next mount asks again.

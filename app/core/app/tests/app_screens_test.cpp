@@ -447,4 +447,36 @@ TEST_F(Screens, AnOffAsTheRepairEndsLeavesItsEndDialogsForThePowerOff) {
     evth_SetListener(nullptr);
 }
 
+// The main switch turned off in the instant the screen that took the medium's notice left
+// for the repair's screen: the repair's screen leaves at once towards the power-off, before
+// any question or step; the card's next mount asks again. The stop cause of an off with the
+// switch on again, or the switch off without its off's stop cause, asks as before.
+TEST_F(Screens, TheRepairsScreenEnteredWithTheMainSwitchOffLeavesForThePowerOff) {
+    boot();
+    struct Case {
+        uint8_t stop;    // the stop cause
+        uint8_t main;    // the main switch's key state (1 on)
+        bool off;        // the screen leaves towards the power-off
+    } cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        for (int32_t info : {1, 2, 5}) {
+            evth_SetListener(evth_RepairListener);  // the last round's exit left the screen
+            APP_SetMountType(1);
+            APP_SetTransInfoRepair(info);
+            APP_SetSwitchState(APP_SW_MAIN, c.main);
+            APP_SetStopCause(c.stop);
+            APP_DbgEventHistoryClear();
+            enter(1401);
+            pump();
+            EXPECT_EQ(saw(8308), c.off) << int(c.stop) << " " << int(c.main) << " " << info;
+            if (c.off) {
+                enter(1402);  // the exit the 8308 brings
+                EXPECT_EQ(APP_GetStopCause(), 1) << info << ": the power-off";
+            }
+        }
+    }
+    APP_SetSwitchState(APP_SW_MAIN, 1);
+    APP_SetStopCause(0);
+}
+
 }  // namespace
