@@ -129,6 +129,7 @@ struct RecModel {
     uint8_t disp_target;     // the pending display-control request {target, sub-kind}
     uint8_t disp_sub;
     uint8_t disp_pending;
+    uint8_t lv_refused;     // the switch's change was refused: the display's return starts the stored family
     uint8_t direct_change;  // s_eRec_direct_change_f_flg
     // The live-view family's part.
     uint8_t disp_mode;        // 0 normal, 1 exposure update, 2 AF point adjustment

@@ -147,6 +147,7 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     RecModel& m = rec_model();
     clear_start_factors();
     m.disp_pending = 0;
+    m.lv_refused = 0;
     m.start_request = 0;
     m.exit_reason = REC_EXIT_NONE;
     EVNT_STAT_SetAppStatus(kAppStatusRecScreen, 1, "evth_rec_change_state", __LINE__);
@@ -292,7 +293,22 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
         }
         return 0;
     }
-    if (result != 0) return 0;
+    if (result != 0) {
+        // Refused (the mode takes no live-view change) or failed: the display stays as it was.
+        // It comes back on and the family setting 186 names starts, as if the switch had not
+        // moved; waiting on, the screen would start none and hold a power-off or a USB
+        // connection for ever. Its return (QVT_DISP_CTL_ON_OVFLV_FIN) must not choose again:
+        // the switch still stands against the setting and the change would be refused again.
+        rec_line("lv_ovf_change_fin result", result);
+        uint8_t v = lv_ovf();
+        m.start_request = v == kLvOvfLive ? QVT_REC_RECLV_START
+                          : v == kLvOvfDirect ? QVT_REC_RECLV_DIRECT_START : QVT_REC_RECINFO_START;
+        m.disp_pending = 0;
+        m.lv_refused = 1;
+        APP_SetDisplayBit(2, 0);
+        start_complete();
+        return 0;
+    }
     uint8_t v = 0;
     uint8_t message = 1;
     switch (path) {
@@ -342,6 +358,10 @@ int32_t restart_choice(const EvthContext* ctx) {
     return post(ctx, QVT_REC_CHG_MODE_RESTART);
 }
 int32_t disp_ctl_on_fin(const EvthContext* ctx) {
+    if (rec_model().lv_refused != 0) {
+        rec_model().lv_refused = 0;
+        return start_family(ctx, rec_model().start_request);
+    }
     uint8_t v = lv_ovf();
     uint8_t s = lv_ovf_switch();
     if (v == kLvOvfFinder && s == 2) return restart_choice(ctx);

@@ -614,6 +614,30 @@ TEST_F(RecStates, ABusyDisplaySendsTheSwitchRequestAgainAtOnce) {
     EXPECT_EQ(value(186), 16) << "a busy answer names no family";
 }
 
+// A switch change the display control refuses (the mode takes no live view: result 3) or that
+// fails (2) brings the display back and starts the family setting 186 names; the screen waits
+// for no further completion, and a power-off then leaves as from that family.
+TEST_F(RecStates, ARefusedSwitchChangeStartsTheFamilyTheSettingNames) {
+    for (uint8_t result : {uint8_t{3}, uint8_t{2}}) {
+        SCOPED_TRACE(result);
+        set(186, 16);
+        APP_SetSwitchState(APP_SW_LV_OVF, 0);
+        entering(301);
+        on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+        ASSERT_EQ(rec_model().disp_pending, 0);
+        const size_t starts = systest::count_marks("-> App Start Comp.");
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 1;
+        APP_CurrentEventData[2] = result;
+        EXPECT_EQ(messages_after(QVT_LV_OVF_CHG_FIN, kAppMsgLvOvf), std::vector<uint8_t>{});
+        EXPECT_EQ(value(186), 16) << "a refused change names no new family";
+        EXPECT_EQ(APP_GetDisplayBits() & 2, 0u) << "the display comes back";
+        EXPECT_EQ(systest::count_marks("-> App Start Comp."), starts + 1);
+        EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START})
+            << "the display's return starts the finder family, it does not choose again";
+    }
+}
+
 // The LV button (transition info 1) at the family choice: the direct live view's display
 // request {2, 1} from the finder and the live view, {0, 3} or {1, 3} by the switch back from the
 // direct form; refused (invalid-operation guide 9) while the expanded display is on, and
