@@ -58,11 +58,17 @@ uint32_t play_AnswerResult(const EvthContext* ctx) { return play_EventWord(ctx, 
 
 int32_t play_ViewRequest(uint32_t kind, uint8_t flag) { return play_ViewRequestAt(kind, 0, flag); }
 int32_t play_ViewRequestAt(uint32_t kind, uint8_t event, uint8_t flag) {
+    // The running request's responses read their drawing flag here: a request refused while
+    // it runs (a cursor's redraw asked during a page's thumbnails) leaves it as it was, or the
+    // page's remaining responses would be taken for the cursor's and the page never end.
+    uint8_t running[VIEW_RESPONSE_SIZE];
+    std::memcpy(running, s_view_first, sizeof running);
     std::memset(s_view_first, 0, sizeof s_view_first);
     s_view_first[0] = event;
     s_view_first[16] = flag;
     ViewRequest request{0, kind, view_done, s_view_first};
     int32_t r = view_SendRequest(&request);
+    if (r == 1 && view_IsExecuting()) std::memcpy(s_view_first, running, sizeof running);
     // An executor that ends at once (a cursor's redraw) has no response to end it: its end
     // is posted here, as the responses' end would be.
     if (r == 0) view_done(0);

@@ -2017,4 +2017,29 @@ TEST_F(OneFrameKeys, APrintersErrorInABusyStepWaitsForTheStepsEnd) {
     }
 }
 
+// A page's thumbnails are drawn (the index's request waits for its responses) when a cursor's
+// redraw is asked: the view refuses it, and the page's remaining responses still read the page's
+// drawing flag, so that its end (private event 10) ends the request.
+std::vector<uint8_t> s_flags_seen;
+int32_t page_executor(void* data) {
+    s_flags_seen.push_back(play_ViewFlag(data));
+    return play_ViewEvent(data) == 10 ? 0 : 2;
+}
+
+TEST_F(ReviewDialog, ACursorsRedrawRefusedWhileAPageIsDrawnLeavesThePageItsResponses) {
+    s_flags_seen.clear();
+    view_SetExecutor(PLAY_VIEW_INDEX, page_executor);
+    ASSERT_EQ(play_ViewRequest(PLAY_VIEW_INDEX, 3), 0);
+    EXPECT_EQ(play_ViewRequest(PLAY_VIEW_INDEX, 1), 1) << "refused while the page is drawn";
+    ASSERT_TRUE(view_IsExecuting());
+    for (uint8_t event : {uint8_t{13}, uint8_t{10}}) {
+        uint8_t response[VIEW_RESPONSE_SIZE] = {event};
+        view_Dispatch(response);
+    }
+    EXPECT_EQ(s_flags_seen, (std::vector<uint8_t>{3, 3, 3}));
+    EXPECT_FALSE(view_IsExecuting()) << "the page's end ended the request";
+    pump();
+    view_SetExecutor(PLAY_VIEW_INDEX, nullptr);
+}
+
 }  // namespace play_arev_test
