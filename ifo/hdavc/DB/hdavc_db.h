@@ -181,6 +181,7 @@ private:
     enum class Copies : UInt8 { kOff, kWriting, kFiles };
     Copies m_copies = Copies::kOff;
     bool m_writeUndone = false;
+    bool m_recordingMarked = false;  // the marker is this recording's, no write of before
     bool m_copiesBegun = false;     // the first copy of this write reached the medium
     bool m_copiesTransient = false;  // markers made: the copies go when the files are written
 

@@ -91,8 +91,9 @@ bool copies_whole_clip(hdAvcIfo_File& file, const char* name) {
 }
 
 // The marker of a write begun beside the index, and the copies then transient; a finalized
-// medium's copies are current (no load may take them away) and it gets no marker.
-UInt32 copies_mark_begun(hdAvcIfo_File& file, bool* transient) {
+// medium's copies are current (no load may take them away) and it gets no marker. With `flush`
+// the marker is on the medium before anything after it.
+UInt32 copies_mark_begun(hdAvcIfo_File& file, bool* transient, bool flush = true) {
     *transient = false;
     UInt32 entries = 0;
     UInt32 rc = file.ChdirWithChk(file.GetBackupPath());
@@ -104,7 +105,7 @@ UInt32 copies_mark_begun(hdAvcIfo_File& file, bool* transient) {
     if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetBdmvPath())) == 0)
         rc = file.ChdirWithChk(file.GetBdmvPath());
     if (rc == 0) rc = copies_mark(file, kWriteBegun);
-    if (rc == 0) rc = file.FlushVolume();
+    if (rc == 0 && flush) rc = file.FlushVolume();
     return rc;
 }
 
@@ -135,7 +136,9 @@ UInt32 hdAvcIfo_DB::BeginCopiesOnMedium() {
     if (m_copiesBegun) return 0;
     m_copiesBegun = true;
     hdAvcIfo_File& file = *mp_file;
-    UInt32 rc = CompleteInterruptedWrite();
+    // The marker a recording no journal follows made is this write's own: nothing was cut.
+    UInt32 rc = m_recordingMarked ? 0 : CompleteInterruptedWrite();
+    m_recordingMarked = false;
     if (rc != 0) return HDAVC_DB_LOGGED(kCopiesSource, rc);
     return HDAVC_DB_LOGGED(kCopiesSource, copies_mark_begun(file, &m_copiesTransient));
 }
@@ -184,11 +187,15 @@ UInt32 hdAvcIfo_DB::RemoveCopies() {
 UInt32 hdAvcIfo_DB::MarkUnjournalledRecording() {
     if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
     bool transient = false;
-    return HDAVC_DB_LOGGED(kCopiesSource, copies_mark_begun(*mp_file, &transient));
+    // The stream's own writes take the marker to the medium: no flush of its own.
+    const UInt32 rc = copies_mark_begun(*mp_file, &transient, false);
+    m_recordingMarked = rc == 0 && transient;
+    return HDAVC_DB_LOGGED(kCopiesSource, rc);
 }
 
 UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
     m_writeUndone = false;
+    m_recordingMarked = false;
     if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
     hdAvcIfo_File& file = *mp_file;
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());
