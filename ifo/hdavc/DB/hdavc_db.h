@@ -119,6 +119,9 @@ public:
     }
     // The copies of a write that a power cut ended, over the files or taken away.
     UInt32 CompleteInterruptedWrite();
+    // A recording no journal follows marks its write begun, as the set's own writes do, so that
+    // the next load takes a stream it leaves without database for the camera's own.
+    UInt32 MarkUnjournalledRecording();
     // Whether the last CompleteInterruptedWrite found a write of the set's own cut short.
     bool FoundInterruptedWrite() const { return m_writeUndone; }
     bool IsAnyUpdated() const;
@@ -178,6 +181,7 @@ private:
     enum class Copies : UInt8 { kOff, kWriting, kFiles };
     Copies m_copies = Copies::kOff;
     bool m_writeUndone = false;
+    bool m_recordingMarked = false;  // the marker is this recording's, no write of before
     bool m_copiesBegun = false;     // the first copy of this write reached the medium
     bool m_copiesTransient = false;  // markers made: the copies go when the files are written
 

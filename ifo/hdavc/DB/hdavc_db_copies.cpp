@@ -17,7 +17,10 @@
 // 8.3 names, where a BACKUP folder means a finalized medium; the empty one of the BDMV naming
 // kept). Each step can be cut and done again. One copy outlives an undone write: the clip
 // information of a stream the medium holds without its own, which only that copy describes,
-// goes beside the stream (KeepClipCopiesOfStreams).
+// goes beside the stream (KeepClipCopiesOfStreams). A recording no journal follows makes
+// "UPDATE.NEW" as it opens its stream (MarkUnjournalledRecording): a cut before its close's
+// database write leaves the marker of a write of the camera's own, and the next load takes the
+// medium for the camera's; the close's write finds the marker and takes it away with its own.
 //
 // A medium whose BACKUP holds files already (finalized) keeps them as current copies: each
 // file's copy is written before the file, and stays.
@@ -87,6 +90,25 @@ bool copies_whole_clip(hdAvcIfo_File& file, const char* name) {
     return true;
 }
 
+// The marker of a write begun beside the index, and the copies then transient; a finalized
+// medium's copies are current (no load may take them away) and it gets no marker. With `flush`
+// the marker is on the medium before anything after it.
+UInt32 copies_mark_begun(hdAvcIfo_File& file, bool* transient, bool flush = true) {
+    *transient = false;
+    UInt32 entries = 0;
+    UInt32 rc = file.ChdirWithChk(file.GetBackupPath());
+    if (rc == 0) rc = file.GetDirEntryCount(&entries);
+    if (rc != 0 && rc != kCopiesNotFound) return rc;
+    if (rc == 0 && entries > 0) return 0;
+    *transient = true;
+    rc = file.ChdirWithChk(file.GetBdmvPath());
+    if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetBdmvPath())) == 0)
+        rc = file.ChdirWithChk(file.GetBdmvPath());
+    if (rc == 0) rc = copies_mark(file, kWriteBegun);
+    if (rc == 0 && flush) rc = file.FlushVolume();
+    return rc;
+}
+
 UInt32 copies_rmdir(hdAvcIfo_File& file, const char* folder) {
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());
     if (rc == 0) rc = file.RmDir(folder, false);
@@ -114,20 +136,11 @@ UInt32 hdAvcIfo_DB::BeginCopiesOnMedium() {
     if (m_copiesBegun) return 0;
     m_copiesBegun = true;
     hdAvcIfo_File& file = *mp_file;
-    UInt32 rc = CompleteInterruptedWrite();
+    // The marker a recording no journal follows made is this write's own: nothing was cut.
+    UInt32 rc = m_recordingMarked ? 0 : CompleteInterruptedWrite();
+    m_recordingMarked = false;
     if (rc != 0) return HDAVC_DB_LOGGED(kCopiesSource, rc);
-    UInt32 entries = 0;
-    rc = file.ChdirWithChk(file.GetBackupPath());
-    if (rc == 0) rc = file.GetDirEntryCount(&entries);
-    if (rc != 0 && rc != kCopiesNotFound) return HDAVC_DB_LOGGED(kCopiesSource, rc);
-    if (rc == 0 && entries > 0) return 0;  // a finalized medium's copies: kept current
-    m_copiesTransient = true;
-    rc = file.ChdirWithChk(file.GetBdmvPath());
-    if (rc == kCopiesNotFound && (rc = file.MkdirWithChk(file.GetBdmvPath())) == 0)
-        rc = file.ChdirWithChk(file.GetBdmvPath());
-    if (rc == 0) rc = copies_mark(file, kWriteBegun);
-    if (rc == 0) rc = file.FlushVolume();
-    return HDAVC_DB_LOGGED(kCopiesSource, rc);
+    return HDAVC_DB_LOGGED(kCopiesSource, copies_mark_begun(file, &m_copiesTransient));
 }
 
 UInt32 hdAvcIfo_DB::CopiesWritten() {
@@ -171,8 +184,18 @@ UInt32 hdAvcIfo_DB::RemoveCopies() {
     return HDAVC_DB_LOGGED(kCopiesSource, rc);
 }
 
+UInt32 hdAvcIfo_DB::MarkUnjournalledRecording() {
+    if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
+    bool transient = false;
+    // The stream's own writes take the marker to the medium: no flush of its own.
+    const UInt32 rc = copies_mark_begun(*mp_file, &transient, false);
+    m_recordingMarked = rc == 0 && transient;
+    return HDAVC_DB_LOGGED(kCopiesSource, rc);
+}
+
 UInt32 hdAvcIfo_DB::CompleteInterruptedWrite() {
     m_writeUndone = false;
+    m_recordingMarked = false;
     if (mp_file == nullptr || mp_file->HasDfsIf() == 0) return 0;
     hdAvcIfo_File& file = *mp_file;
     UInt32 rc = file.ChdirWithChk(file.GetBdmvPath());

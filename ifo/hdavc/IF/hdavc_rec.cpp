@@ -503,6 +503,11 @@ UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
     if (m_open) return rec_logged(__LINE__, 0xa051001b);
     m_chapterEpCount = 0;
     m_pendingCount = 0;
+    // Without the journal nothing but the medium can tell a stream a cut leaves nameless from
+    // another device's: the recording marks its write begun first (its close's database write
+    // takes the mark away).
+    if (mp_holder->mp_backup->IsBackupFailed() != 0)
+        hdAvcIfo_Log::LogError(kRecSource, __LINE__, mp_db->MarkUnjournalledRecording());
     UInt32 rc = OpenNext(handle);
     if (rc == hdavc::kOk) {
         MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
