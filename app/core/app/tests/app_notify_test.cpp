@@ -169,6 +169,19 @@ TEST_F(Notifications, AMediaNoticeWhileBootingStartsTheRepairOfItsOwnMediumOnly)
         {0x8015, true, 0x8000, 4, 0, 5}, {0x8015, true, 0x8000, 4, 1, 5}, {0x8015, true, 0x8000, 4, 0, 1},
         {0x8015, true, 0, 9, 1, 1},      {0x8015, false, 0, 9},
     };
+    // The media server's records as the case found them, put back at its end.
+    struct Kept {
+        uint32_t inh[MPRSRV_MEDIA_DB_INH_WORDS], movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
+        uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS], movie_media[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+        uint32_t remain[MPRSRV_MEDIA_DB_MOVIE_REMAIN_WORDS], total[MPRSRV_MEDIA_DB_CONTENT_TOTAL_WORDS];
+        bool has_inh, has_movie_inh, has_media, has_movie_media, has_remain, has_total;
+    } kept{};
+    kept.has_inh = MPRSRV_MEDIA_DB_GetInhInfoRecord(kept.inh) == 0;
+    kept.has_movie_inh = MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(kept.movie_inh) == 0;
+    kept.has_media = MPRSRV_MEDIA_DB_GetMediaInfo(kept.media) == 0;
+    kept.has_movie_media = MPRSRV_MEDIA_DB_GetMovieMediaInfo(kept.movie_media) == 0;
+    kept.has_remain = MPRSRV_MEDIA_DB_GetMovieRemain(kept.remain) == 0;
+    kept.has_total = MPRSRV_MEDIA_DB_GetContentTotal(kept.total) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.notice << " " << c.index_need << " " << c.movie_need);
         evth_BootReset();
@@ -192,6 +205,12 @@ TEST_F(Notifications, AMediaNoticeWhileBootingStartsTheRepairOfItsOwnMediumOnly)
         EXPECT_EQ(APP_GetTransInfoRepair(), c.repair);
     }
     MPRSRV_MEDIA_DB_Clear();
+    if (kept.has_inh) MPRSRV_MEDIA_DB_SetInhInfo(kept.inh);
+    if (kept.has_movie_inh) MPRSRV_MEDIA_DB_SetMovieInhInfo(kept.movie_inh);
+    if (kept.has_media) MPRSRV_MEDIA_DB_SetMediaInfo(kept.media);
+    if (kept.has_movie_media) MPRSRV_MEDIA_DB_SetMovieMediaInfo(kept.movie_media);
+    if (kept.has_remain) MPRSRV_MEDIA_DB_SetMovieRemain(kept.remain);
+    if (kept.has_total) MPRSRV_MEDIA_DB_SetContentTotal(kept.total);
     APP_SetTransInfoRepair(0);
     APP_SetBootFlags(0xFFFF, 0);
     evth_BootReset();

@@ -8,6 +8,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_rl.h"
 #include "app/ui/dlg.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 namespace {
 
@@ -453,6 +454,12 @@ TEST_F(Screens, AnOffAsTheRepairEndsLeavesItsEndDialogsForThePowerOff) {
 // switch on again, or the switch off without its off's stop cause, asks as before.
 TEST_F(Screens, TheRepairsScreenEnteredWithTheMainSwitchOffLeavesForThePowerOff) {
     boot();
+    // A medium whose information is known: for one that is not, the screen of a salvage, a
+    // restore or an MP4 repair leaves at once whatever the switch (a card pulled since).
+    uint32_t found[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {};
+    const bool was_known = MPRSRV_MEDIA_DB_GetMediaInfo(found) == 0;
+    const uint32_t known[MPRSRV_MEDIA_DB_MEDIA_WORDS] = {0, 1, 0, 1, 0, 0, 1, 0, 0};
+    MPRSRV_MEDIA_DB_SetMediaInfo(was_known ? found : known);
     struct Case {
         uint8_t stop;    // the stop cause
         uint8_t main;    // the main switch's key state (1 on)
@@ -477,6 +484,7 @@ TEST_F(Screens, TheRepairsScreenEnteredWithTheMainSwitchOffLeavesForThePowerOff)
     }
     APP_SetSwitchState(APP_SW_MAIN, 1);
     APP_SetStopCause(0);
+    if (!was_known) MPRSRV_MEDIA_DB_Clear();
 }
 
 }  // namespace
