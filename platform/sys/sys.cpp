@@ -200,21 +200,13 @@ size_t pick_ready() {
     }
 }
 
-// The turn's word this thread bumped under the kernel lock, told when it lets the lock go:
-// a thread told while its giver still held the lock woke only to wait for the lock, a second
-// sleep and wake-up of the host for each hand-over of the turns.
-thread_local std::atomic<uint32_t>* t_turn_told = nullptr;
-
-// Gives the turn to `r`, which nobody else holds now. Kernel lock held; `r` is told at the
-// lock's release (KernelLock::unlock). Its wait looks at the turn again under the lock, so
-// nothing but the host's wake-up moves.
+// Gives the turn to `r`, which nobody else holds now. Kernel lock held.
 void give_turn(Runner* r) {
     Kernel& k = kernel();
     k.running.store(r);
     k.switches.fetch_add(1, std::memory_order_relaxed);
     r->word.fetch_add(1, std::memory_order_release);
-    if (t_turn_told != nullptr && t_turn_told != &r->word) futex_tell(t_turn_told);
-    t_turn_told = &r->word;
+    futex_tell(&r->word);
 }
 
 // Nobody holds the turn: the next ready thread gets it. When none is ready, the threads back
@@ -694,10 +686,6 @@ void KernelLock::unlock() {
     owns_ = false;
     --t_kernel_held;
     mutex_->unlock();
-    if (std::atomic<uint32_t>* told = t_turn_told) {
-        t_turn_told = nullptr;
-        futex_tell(told);
-    }
 }
 
 KernelLock kernel_lock() { return KernelLock(kernel().mutex); }
