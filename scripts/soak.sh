@@ -12,7 +12,8 @@
 # on ("all"), no shrinking, build/release/main/camera_main (built by scripts/release_build.sh).
 # Each seed's line (JSON) goes to DIR/results.jsonl (default build/soak), so a soak can be
 # read or summed again afterwards (`scripts/soak.sh --table DIR`).
-# Exit status: 0 no invariant broke, 1 one did, 2 a usage error.
+# Exit status: 0 every seed ran and no invariant broke, 1 one broke or a seed gave no result (the
+# runner's own error, in DIR/shrink.log), 2 a usage error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds=20 first=1 jobs=2 profile=all lines=300 faults=all shrink="" camera=build/release/main/camera_main
@@ -38,9 +39,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 summary() {
-  python3 - "$1" "$2" <<'EOF'
+  python3 - "$1" "$2" "${3:-}" <<'EOF'
 import json, sys, collections
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
+# Seeds asked for; a seed whose run gave no line is a failure of the soak, never a pass.
+asked = int(sys.argv[3]) if sys.argv[3] else len(rows)
 # The soak's own wall time; a kept soak's table (--table) has only each seed's, summed.
 summed = sys.argv[2] == "-"
 real = sum(r["real_seconds"] for r in rows) if summed else float(sys.argv[2])
@@ -48,6 +51,8 @@ camera = sum(r["camera_seconds"] for r in rows)
 by = collections.Counter(i for r in rows for i in r["broken"])
 failed = [r for r in rows if r["broken"]]
 print(f"{'seeds':<22}{len(rows)}")
+if asked > len(rows):
+    print(f"{'seeds without result':<22}{asked - len(rows)} (see shrink.log beside the results)")
 print(f"{'camera hours covered':<22}{camera / 3600:.2f}")
 print(f"{'real time':<22}{real / 60:.1f} min{' (the seeds summed)' if summed else ''}")
 print(f"{'camera h / real h':<22}{camera / real if real else 0:.1f}")
@@ -58,7 +63,7 @@ for name in ["run-ends", "card-clean", "stills-read", "movies-read", "no-empty-f
 for r in failed:
     first = r["broken"][0]
     print(f"  seed {r['seed']} {r['profile']}: {first}: {r['problems'][first][0][:150]}", flush=True)
-sys.exit(1 if failed else 0)
+sys.exit(1 if failed or asked > len(rows) else 0)
 EOF
 }
 if [ -n "$table_only" ]; then
@@ -87,4 +92,4 @@ for l in sys.stdin:
         r = json.loads(l); print(\"seed\", r[\"seed\"], r[\"profile\"], \",\".join(r[\"broken\"]) or \"ok\", flush=True)"
 '
 end=$(date +%s)
-summary "$results" "$((end - start))"
+summary "$results" "$((end - start))" "$seeds"

@@ -1082,6 +1082,22 @@ class KeptScenarios(Folder):
         self.assertFalse(os.path.lexists(os.path.join(keep, "root", "tmp", "test_fifo")))
 
 
+class Soak(Folder):
+    # A soak whose runs all end in the runner's own error (no tool beside the camera) has tried
+    # nothing: it says so and fails, never a table of nothing broken.
+    def test_seeds_without_a_result_fail_the_soak(self):
+        camera = os.path.join(self.dir, "main", "camera_main")
+        os.makedirs(os.path.dirname(camera))
+        with open(camera, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(camera, 0o755)
+        soak = os.path.join(os.path.dirname(os.path.abspath(monkey.__file__)), "..", "..", "scripts", "soak.sh")
+        done = subprocess.run(["bash", soak, "--seeds", "2", "--first", "1", "--jobs", "2", "--camera", camera,
+                               "--out", os.path.join(self.dir, "soak")], capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r"seeds without result +2 ")
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
