@@ -7,6 +7,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
+#include "sim/testkit/testkit.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ using namespace apptest;
 // runs once). Each case ends with the event manager's off, as the camera's power-off does, and
 // a later case begins with its resume: the events closed again until the start-up's end, the
 // keys released, the timers stopped, and the key bytes of the start-up in the new machine's
-// Varsel RAM.
+// Varsel RAM. A case of another fixture that ends its machine ends these tasks too: the next
+// case here then starts them again, as a power-on would.
+bool s_tasks_started = false;
+
 class KeyPath : public AppMachine {
 protected:
     void SetUp() override {
@@ -29,12 +33,12 @@ protected:
         receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;
         EVNT_MGR_SetReceivers(receivers);
         REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
-        static const bool started = [] {
+        if (!s_tasks_started) {
+            testkit::at_machine_end([] { s_tasks_started = false; });
             run_task(tsk_rec_cam);
             run_task(tsk_evnt_mgr);
-            return true;
-        }();
-        (void)started;
+            s_tasks_started = true;
+        }
         settle();
         if (evnt_mgr_IsActive() == 0) {
             // This machine's Varsel RAM lacks what the start-up wrote into the first's.
