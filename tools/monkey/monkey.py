@@ -127,9 +127,14 @@ ASKED_AFTER_SECONDS = 2.0
 MOVIE_AGAIN_SECONDS = 3.0
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
-# warning "No memory card." follows). The camera writes no mark at the mount's end, so the
-# random user, as a person waits for "[Mount]" to go, presses MOVIE this long after the card
-# went in at the soonest (sooner, it could not know whether its press started a movie).
+# warning "No memory card." follows). How long it takes is the card's: a slow card's writes
+# stretch a computer's card's mount past 4 s. As a person waits for "[Mount]" to go, the random
+# user waits for the mount's end before it presses MOVIE (`mounted`: the line returns once the
+# camera has ended the mount of the card put in last, at once when it has already), at most
+# this long (sooner, it could not know whether its press started a movie).
+MOUNTED_LINE = "mounted 30"
+# With the PC's cable in, a card put in is mounted as the cable's function has it: there the
+# random user keeps to a fixed wait, MOVIE this long after the card went in at the soonest.
 MOUNT_SECONDS = 1.5
 
 
@@ -212,7 +217,9 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
+        self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
+        self.cut = False  # the card was told to cut (crash-after): the camera's power goes with it
         self.booted = False  # the boot's screen came (or a wake): a card put in now is mounted at once
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
@@ -286,6 +293,8 @@ class World:
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
+        if line == "press MOVIE" and self.mount_pending():
+            return ("never", "MOVIE while the card put in may still be mounting (no mount's end waited for)")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
             if self.mount_too_soon() is not None:
                 return ("never", "MOVIE while the card put in may still be mounting")
@@ -297,9 +306,10 @@ class World:
 
     def movie_too_soon(self):
         """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS)
-        and after the card put in (MOUNT_SECONDS), None when it may come: no movie stopped by
-        the key since the last wake or card pulled and no card put in for that long, or one
-        records (the press stops it), or it would start nothing (no live view, no card)."""
+        and after a card put in with the PC's cable in (MOUNT_SECONDS), None when it may come:
+        no movie stopped by the key since the last wake or card pulled and no such card put in
+        for that long, or one records (the press stops it), or it would start nothing (no live
+        view, no card)."""
         if self.recording or not self.lv or self.slot is None:
             return None
         rests = [r for r in (self.mount_too_soon(),
@@ -308,11 +318,22 @@ class World:
         return math.ceil(round(max(rests) * 100, 6)) / 100 if rests else None
 
     def mount_too_soon(self):
-        """The seconds the card put in may still be mounting (MOUNT_SECONDS), None when none."""
-        if self.since_mount is None or self.recording:
+        """The seconds a card put in may still be mounting with the PC's cable in
+        (MOUNT_SECONDS), None when none."""
+        if self.since_mount is None or self.recording or not self.usb:
             return None
         rest = MOUNT_SECONDS - self.since_mount
         return rest if rest > 1e-9 else None
+
+    def mount_pending(self):
+        """Whether a MOVIE press now needs the mount's end waited for first (MOUNTED_LINE): a
+        card went in with the camera on and no `mounted` line came since, and the press would
+        start a movie (none records, the live view, a card in). Not with the PC's cable in (the
+        card is the PC's: the camera mounts it once the cable gives it back, and the wait after
+        that sees that mount's end), nor after the card's cut: the camera's power goes with it,
+        and only its own work goes on until the battery is out."""
+        return (self.mounting and not self.cut and not self.usb and not self.recording and self.lv and
+                self.slot is not None)
 
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
@@ -367,7 +388,8 @@ class World:
             self.unanswered = self.unanswered or w[3] in self.movie_cards
             self.asking()
             # The boot's card and one put in while the camera sleeps are mounted as it starts.
-            self.since_mount = 0.0 if self.booted and not (self.off or self.asleep) else None
+            self.mounting = self.booted and not (self.off or self.asleep)
+            self.since_mount = 0.0 if self.mounting else None
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
@@ -380,6 +402,7 @@ class World:
             self.slot = None
             self.recording = False
             self.since_stop = self.since_mount = None
+            self.mounting = False
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
@@ -398,6 +421,7 @@ class World:
         elif w[0] == "poweroff":
             self.off, self.recording = True, False
             self.woke = self.started = False
+            self.mounting = False
             self.since_mount = None
         elif w[0] == "suspended" and self.off:
             self.off, self.asleep = False, True
@@ -415,6 +439,10 @@ class World:
             self.started = self.booted = True
         elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
             self.woke = self.started = False
+        elif w[0] == "mounted":
+            self.mounting = False
+        elif w[0] == "card" and len(w) > 2 and w[2] == "crash-after":
+            self.cut = True
         elif w[0] == "end":
             self.ended = True
 
@@ -481,6 +509,10 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        if key == "MOVIE" and self.world.mount_pending():
+            # No line of the budget: a seed's scenario stays the one it was, with the wait in.
+            self.world.take(MOUNTED_LINE)
+            self.lines.append(MOUNTED_LINE)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
             self.emit(f"wait {rest:.2f}")
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
@@ -808,7 +840,7 @@ def planned_seconds(lines):
             total += float(w[1])
         elif w[:1] == ["wait"] and len(w) == 4:
             total += 2.0  # a mark wait: usually over in a moment
-        elif w[:1] == ["suspended"] or w[:1] == ["wake"]:
+        elif w[:1] == ["suspended"] or w[:1] == ["wake"] or w[:1] == ["mounted"]:
             total += 2.0
         elif w[:2] == ["usb", "plug"]:
             total += 2.0
