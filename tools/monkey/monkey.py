@@ -133,6 +133,13 @@ MOVIE_AGAIN_SECONDS = 3.0
 # camera has ended the mount of the card put in last, at once when it has already), at most
 # this long (sooner, it could not know whether its press started a movie).
 MOUNTED_LINE = "mounted 30"
+# A key pressed on the recording screen may open another screen (RIGHT the flash mode's, MENU
+# the menu, PLAY playback), where MOVIE starts no movie (the flash mode's screen takes it back
+# to the recording screen), and so may a cable or a TV. A person about to start a movie brings
+# the shooting screen back first with a half press, which those screens give way to (the flash
+# mode's, the menu, playback, the help): the random user taps S1 before a MOVIE that starts a movie once such a line came since the last
+# half press or movie key (sooner, it could not know whether its press started a movie).
+HALF_PRESS = ("press S1", "wait 0.30", "release S1", "wait 0.50")
 # With the PC's cable in, a card put in is mounted as the cable's function has it: there the
 # random user keeps to a fixed wait, MOVIE this long after the card went in at the soonest.
 MOUNT_SECONDS = 1.5
@@ -220,6 +227,9 @@ class World:
         self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
         self.cut = False  # the card was told to cut (crash-after): the camera's power goes with it
+        # A line since the last half press or movie key may have put a screen other than the
+        # recording screen up (HALF_PRESS).
+        self.elsewhere = False
         self.booted = False  # the boot's screen came (or a wake): a card put in now is mounted at once
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
@@ -295,6 +305,8 @@ class World:
             return ("never", "the switch slid with a card in")
         if line == "press MOVIE" and self.mount_pending():
             return ("never", "MOVIE while the card put in may still be mounting (no mount's end waited for)")
+        if line == "press MOVIE" and self.screen_unsure():
+            return ("never", "MOVIE while a screen other than the recording screen may be up (no half press since)")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
             if self.mount_too_soon() is not None:
                 return ("never", "MOVIE while the card put in may still be mounting")
@@ -335,6 +347,14 @@ class World:
         return (self.mounting and not self.cut and not self.usb and not self.recording and self.lv and
                 self.slot is not None)
 
+    def screen_unsure(self):
+        """Whether a MOVIE press now needs the half press first (HALF_PRESS): a line since the
+        last one or the last movie key may have put another screen up, and the press would start
+        a movie. Not while the recovery's questions may be up (a half press is no answer), with
+        the PC's cable in or after the card's cut (see mount_pending)."""
+        return (self.elsewhere and not self.unanswered and not self.cut and not self.usb and not self.recording and
+                self.lv and self.slot is not None)
+
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
         self.since_asking = 0.0
@@ -366,6 +386,8 @@ class World:
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
+            if w[1] in BUTTONS and w[1] != "MOVIE":
+                self.elsewhere = True
             # With no card in the opening MOVIE starts nothing (there is nowhere to record):
             # the press after a card went in starts the movie, not stops one.
             if w[1] == "MOVIE" and self.lv and (self.recording or self.slot is not None):
@@ -373,11 +395,14 @@ class World:
                 self.unanswered = self.unanswered or self.recording
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
+                self.elsewhere = False
                 if not self.recording:
                     self.asking()
                     self.since_stop = 0.0
         elif w[0] == "release":
             self.held.discard(w[1])
+            if w[1] == "S1":
+                self.elsewhere = False
             if answered:
                 self.again = self.unanswered and not self.rewoke
                 self.unanswered = self.rewoke = False
@@ -407,6 +432,7 @@ class World:
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
             self.usb = w[1] == "plug"
+            self.elsewhere = True
             # The card the PC's cable gave back is mounted again, and a card whose questions
             # may come again (`again`) asks them then.
             if w[1] == "unplug" and self.again and self.slot is not None:
@@ -414,6 +440,9 @@ class World:
                 self.asking()
         elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
             self.hdmi = w[1] == "plug"
+            self.elsewhere = True
+        elif w[0] == "tv":
+            self.elsewhere = True  # the TV's remote keys reach playback
         elif w[:2] == ["setting", "USB_CONNECTION"] and len(w) > 2:
             self.connection = w[2]
         elif w[:2] == ["dial", "LV_OVF_Change"]:
@@ -429,6 +458,7 @@ class World:
             self.off = self.asleep = False
             self.since_asking = self.since_stop = None
             self.woke = self.started = self.booted = True
+            self.elsewhere = self.hdmi  # with a TV on the cable the camera wakes to playback on it
             self.resume_waits = set()
             if self.again:
                 self.rewoke = not self.unanswered
@@ -513,6 +543,10 @@ class User:
             # No line of the budget: a seed's scenario stays the one it was, with the wait in.
             self.world.take(MOUNTED_LINE)
             self.lines.append(MOUNTED_LINE)
+        if key == "MOVIE" and self.world.screen_unsure():
+            for line in HALF_PRESS:  # no lines of the budget either
+                self.world.take(line)
+                self.lines.append(line)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
             self.emit(f"wait {rest:.2f}")
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")

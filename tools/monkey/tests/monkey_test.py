@@ -527,6 +527,23 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
                            "remove card vx", "wait 0.3", "insert card vx pc.img", "wait 2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
+            # A key on the recording screen may open another (RIGHT the flash mode's, with the card
+            # out as with it in), where MOVIE only takes the camera back to the recording screen
+            # (seed 16741): the random user brings it back with a half press before it starts a
+            # movie. A movie key since (a stop) or a half press leaves the recording screen up.
+            (["dial LV_OVF_Change off", "wait 1", "press right", "wait 0.5", "release right", "press MOVIE"],
+             "line 9: press MOVIE: MOVIE while a screen other than the recording screen may be up"),
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
+              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, "press MOVIE"],
+             "MOVIE while a screen other than the recording screen may be up"),
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
+              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, *monkey.HALF_PRESS, "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", "press S1", "wait 0.2",
+              "release S1", "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "press up",
+              "wait 0.5", "release up", "press MOVIE", "wait 0.5", "release MOVIE", "wait 3", "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:1", "wait 1", "press MOVIE"],
+             "MOVIE while a screen other than the recording screen may be up"),
             # With the PC's cable in, the fixed wait after the card went in stays the rule.
             (self.MOVIE + self.ANSWERS + ["usb plug", "remove card vx", "wait 0.3", "insert card vx card.img",
                                           "wait 1.2", "press MOVIE"], "MOVIE while the card put in may still be mounting"),
