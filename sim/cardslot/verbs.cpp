@@ -16,12 +16,21 @@
 //   card vx|sd new IMAGE MIB                      a new card of MIB mebibytes (1-65536) in
 //                                                 $CAMERA_ROOT/media/, formatted as the card
 //                                                 formats itself; refused when IMAGE is there
+//   mounted S                                     waits until the camera's file server has
+//                                                 ended a mount since the last card went in,
+//                                                 at most S seconds (the line fails when none)
 //
 // IMAGE is a file name in $CAMERA_ROOT/media/: a name with a '/' or ".." is refused by the
 // check, before anything is opened.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
+#include "platform/posix/blog.h"
+#include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/cardslot/wireless.h"
 #include "sim/scenario/scenario.h"
@@ -55,11 +64,78 @@ std::string check_image(const std::string& image) {
 
 // Each verb checks its words (`run` false: nothing happens, the text is what the run would
 // refuse) or runs.
+// The end of a mount, as the camera writes it anyway: the event manager's record (module
+// 0x84, code 0x82000003) of the completed mount (event 0x7004) it takes for the application,
+// which the media server forwards once its own part of the mount is done (the file server's
+// completion comes before that part, the screen's "[Mount]" stays until this one).
+constexpr const char* kEventLog = "/dev/blog_event";
+constexpr uint8_t kMountEndRecord[] = {0x01, 0x84, 0x00, 0x03, 0x00, 0x00, 0x82, 0x70, 0x04};
+
+// Where the event log stood when the last card went in: its size and the machine's time.
+struct InsertMark {
+    uint64_t offset = 0;
+    uint64_t microseconds = 0;
+};
+InsertMark s_last_insert;
+
+uint64_t event_log_size() {
+    struct stat st {};
+    const std::string host = sys::host_path(kEventLog);
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+// Whether the event log holds a mount's end written at or after `since`, read from its
+// offset on (from the start when the log dropped its oldest records meanwhile).
+bool mount_ended_since(const InsertMark& since) {
+    const std::string host = sys::host_path(kEventLog);
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(in.tellg());
+    in.seekg(std::streamoff(size >= since.offset ? since.offset : 0));
+    uint8_t header[posix::kBlogHeaderSize];
+    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        uint64_t us = 0;
+        uint32_t length = 0;
+        std::memcpy(&us, header, 8);
+        std::memcpy(&length, header + 8, 4);
+        const bool run_mark = (length & posix::kBlogRunMark) != 0;
+        if (run_mark) length &= ~posix::kBlogRunMark;
+        if (length > posix::kBlogMaxRecord) return false;
+        std::vector<char> bytes(length);
+        if (!in.read(bytes.data(), std::streamsize(length))) return false;
+        if (!run_mark && us >= since.microseconds && length >= sizeof kMountEndRecord &&
+            std::memcmp(bytes.data(), kMountEndRecord, sizeof kMountEndRecord) == 0)
+            return true;
+    }
+    return false;
+}
+
+constexpr int64_t kMountPollNs = 10 * 1000 * 1000;
+
+std::string verb_mounted(const std::vector<std::string>& args, bool run) {
+    char* end = nullptr;
+    const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
+    if (args.size() != 1 || end == args[0].c_str() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
+        return "mounted takes SECONDS (0 to 3600)";
+    if (!run) return "";
+    const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    while (!mount_ended_since(s_last_insert)) {
+        if (sys::monotonic_ns() >= deadline) return "mounted: the camera ended no mount since the card went in";
+        sys::sleep_ns(kMountPollNs);
+    }
+    return "";
+}
+
 std::string verb_insert(const std::vector<std::string>& args, bool run) {
     CardKind kind;
     if (args.size() != 3 || args[0] != "card" || !parse_kind(args[1], &kind)) return "insert takes: card vx|sd IMAGE";
     if (std::string e = check_image(args[2]); !e.empty()) return e;
-    return run ? cardslot_insert(kind, args[2]) : "";
+    if (!run) return "";
+    const InsertMark mark{event_log_size(), uint64_t(sys::sched_clock_us())};
+    std::string error = cardslot_insert(kind, args[2]);
+    if (error.empty()) s_last_insert = mark;
+    return error;
 }
 
 std::string verb_remove(const std::vector<std::string>& args, bool run) {
@@ -171,6 +247,7 @@ void cardslot_register_verbs() {
     scenario_register_step_verb("insert", verb_insert);
     scenario_register_step_verb("remove", verb_remove);
     scenario_register_step_verb("card", verb_card);
+    scenario_register_step_verb("mounted", verb_mounted, true);
 }
 
 }  // namespace sim

@@ -127,9 +127,21 @@ ASKED_AFTER_SECONDS = 2.0
 MOVIE_AGAIN_SECONDS = 3.0
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
-# warning "No memory card." follows). The camera writes no mark at the mount's end, so the
-# random user, as a person waits for "[Mount]" to go, presses MOVIE this long after the card
-# went in at the soonest (sooner, it could not know whether its press started a movie).
+# warning "No memory card." follows). How long it takes is the card's: a slow card's writes
+# stretch a computer's card's mount past 4 s. As a person waits for "[Mount]" to go, the random
+# user waits for the mount's end before it presses MOVIE (`mounted`: the line returns once the
+# camera has ended the mount of the card put in last, at once when it has already), at most
+# this long (sooner, it could not know whether its press started a movie).
+MOUNTED_LINE = "mounted 30"
+# A key pressed on the recording screen may open another screen (RIGHT the flash mode's, MENU
+# the menu, PLAY playback), where MOVIE starts no movie (the flash mode's screen takes it back
+# to the recording screen), and so may a cable or a TV. A person about to start a movie brings
+# the shooting screen back first with a half press, which those screens give way to (the flash
+# mode's, the menu, playback, the help): the random user taps S1 before a MOVIE that starts a movie once such a line came since the last
+# half press or movie key (sooner, it could not know whether its press started a movie).
+HALF_PRESS = ("press S1", "wait 0.30", "release S1", "wait 0.50")
+# With the PC's cable in, a card put in is mounted as the cable's function has it: there the
+# random user keeps to a fixed wait, MOVIE this long after the card went in at the soonest.
 MOUNT_SECONDS = 1.5
 
 
@@ -212,7 +224,12 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
+        self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
+        self.cut = False  # the card was told to cut (crash-after): the camera's power goes with it
+        # A line since the last half press or movie key may have put a screen other than the
+        # recording screen up (HALF_PRESS).
+        self.elsewhere = False
         self.booted = False  # the boot's screen came (or a wake): a card put in now is mounted at once
         self.off = False  # the main switch off, the camera not yet asleep
         self.asleep = False  # suspended, no wake yet
@@ -286,6 +303,10 @@ class World:
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
+        if line == "press MOVIE" and self.mount_pending():
+            return ("never", "MOVIE while the card put in may still be mounting (no mount's end waited for)")
+        if line == "press MOVIE" and self.screen_unsure():
+            return ("never", "MOVIE while a screen other than the recording screen may be up (no half press since)")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
             if self.mount_too_soon() is not None:
                 return ("never", "MOVIE while the card put in may still be mounting")
@@ -297,9 +318,10 @@ class World:
 
     def movie_too_soon(self):
         """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS)
-        and after the card put in (MOUNT_SECONDS), None when it may come: no movie stopped by
-        the key since the last wake or card pulled and no card put in for that long, or one
-        records (the press stops it), or it would start nothing (no live view, no card)."""
+        and after a card put in with the PC's cable in (MOUNT_SECONDS), None when it may come:
+        no movie stopped by the key since the last wake or card pulled and no such card put in
+        for that long, or one records (the press stops it), or it would start nothing (no live
+        view, no card)."""
         if self.recording or not self.lv or self.slot is None:
             return None
         rests = [r for r in (self.mount_too_soon(),
@@ -308,11 +330,30 @@ class World:
         return math.ceil(round(max(rests) * 100, 6)) / 100 if rests else None
 
     def mount_too_soon(self):
-        """The seconds the card put in may still be mounting (MOUNT_SECONDS), None when none."""
-        if self.since_mount is None or self.recording:
+        """The seconds a card put in may still be mounting with the PC's cable in
+        (MOUNT_SECONDS), None when none."""
+        if self.since_mount is None or self.recording or not self.usb:
             return None
         rest = MOUNT_SECONDS - self.since_mount
         return rest if rest > 1e-9 else None
+
+    def mount_pending(self):
+        """Whether a MOVIE press now needs the mount's end waited for first (MOUNTED_LINE): a
+        card went in with the camera on and no `mounted` line came since, and the press would
+        start a movie (none records, the live view, a card in). Not with the PC's cable in (the
+        card is the PC's: the camera mounts it once the cable gives it back, and the wait after
+        that sees that mount's end), nor after the card's cut: the camera's power goes with it,
+        and only its own work goes on until the battery is out."""
+        return (self.mounting and not self.cut and not self.usb and not self.recording and self.lv and
+                self.slot is not None)
+
+    def screen_unsure(self):
+        """Whether a MOVIE press now needs the half press first (HALF_PRESS): a line since the
+        last one or the last movie key may have put another screen up, and the press would start
+        a movie. Not while the recovery's questions may be up (a half press is no answer), with
+        the PC's cable in or after the card's cut (see mount_pending)."""
+        return (self.elsewhere and not self.unanswered and not self.cut and not self.usb and not self.recording and
+                self.lv and self.slot is not None)
 
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
@@ -345,6 +386,8 @@ class World:
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
+            if w[1] in BUTTONS and w[1] != "MOVIE":
+                self.elsewhere = True
             # With no card in the opening MOVIE starts nothing (there is nowhere to record):
             # the press after a card went in starts the movie, not stops one.
             if w[1] == "MOVIE" and self.lv and (self.recording or self.slot is not None):
@@ -352,11 +395,14 @@ class World:
                 self.unanswered = self.unanswered or self.recording
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
+                self.elsewhere = False
                 if not self.recording:
                     self.asking()
                     self.since_stop = 0.0
         elif w[0] == "release":
             self.held.discard(w[1])
+            if w[1] == "S1":
+                self.elsewhere = False
             if answered:
                 self.again = self.unanswered and not self.rewoke
                 self.unanswered = self.rewoke = False
@@ -367,7 +413,8 @@ class World:
             self.unanswered = self.unanswered or w[3] in self.movie_cards
             self.asking()
             # The boot's card and one put in while the camera sleeps are mounted as it starts.
-            self.since_mount = 0.0 if self.booted and not (self.off or self.asleep) else None
+            self.mounting = self.booted and not (self.off or self.asleep)
+            self.since_mount = 0.0 if self.mounting else None
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
         elif w[:2] == ["remove", "card"]:
@@ -380,10 +427,12 @@ class World:
             self.slot = None
             self.recording = False
             self.since_stop = self.since_mount = None
+            self.mounting = False
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
             self.usb = w[1] == "plug"
+            self.elsewhere = True
             # The card the PC's cable gave back is mounted again, and a card whose questions
             # may come again (`again`) asks them then.
             if w[1] == "unplug" and self.again and self.slot is not None:
@@ -391,6 +440,9 @@ class World:
                 self.asking()
         elif w[:2] == ["hdmi", "plug"] or w[:2] == ["hdmi", "unplug"]:
             self.hdmi = w[1] == "plug"
+            self.elsewhere = True
+        elif w[0] == "tv":
+            self.elsewhere = True  # the TV's remote keys reach playback
         elif w[:2] == ["setting", "USB_CONNECTION"] and len(w) > 2:
             self.connection = w[2]
         elif w[:2] == ["dial", "LV_OVF_Change"]:
@@ -398,6 +450,7 @@ class World:
         elif w[0] == "poweroff":
             self.off, self.recording = True, False
             self.woke = self.started = False
+            self.mounting = False
             self.since_mount = None
         elif w[0] == "suspended" and self.off:
             self.off, self.asleep = False, True
@@ -405,6 +458,7 @@ class World:
             self.off = self.asleep = False
             self.since_asking = self.since_stop = None
             self.woke = self.started = self.booted = True
+            self.elsewhere = self.hdmi  # with a TV on the cable the camera wakes to playback on it
             self.resume_waits = set()
             if self.again:
                 self.rewoke = not self.unanswered
@@ -415,6 +469,10 @@ class World:
             self.started = self.booted = True
         elif w[:2] == ["wait", "mark"] and "App Start Comp." in line:
             self.woke = self.started = False
+        elif w[0] == "mounted":
+            self.mounting = False
+        elif w[0] == "card" and len(w) > 2 and w[2] == "crash-after":
+            self.cut = True
         elif w[0] == "end":
             self.ended = True
 
@@ -481,6 +539,14 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        if key == "MOVIE" and self.world.mount_pending():
+            # No line of the budget: a seed's scenario stays the one it was, with the wait in.
+            self.world.take(MOUNTED_LINE)
+            self.lines.append(MOUNTED_LINE)
+        if key == "MOVIE" and self.world.screen_unsure():
+            for line in HALF_PRESS:  # no lines of the budget either
+                self.world.take(line)
+                self.lines.append(line)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
             self.emit(f"wait {rest:.2f}")
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
@@ -808,7 +874,7 @@ def planned_seconds(lines):
             total += float(w[1])
         elif w[:1] == ["wait"] and len(w) == 4:
             total += 2.0  # a mark wait: usually over in a moment
-        elif w[:1] == ["suspended"] or w[:1] == ["wake"]:
+        elif w[:1] == ["suspended"] or w[:1] == ["wake"] or w[:1] == ["mounted"]:
             total += 2.0
         elif w[:2] == ["usb", "plug"]:
             total += 2.0

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/hw/hw.h"
+#include "platform/posix/blog.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
@@ -123,6 +124,42 @@ TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
     r = sim::scenario_run_text("card xd wp on\n");
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, sim::kScenarioBadLine);
+}
+
+// `mounted` waits for the camera's record of a completed mount in its event log, written since
+// the last card went in: one from before that card counts for nothing, and none within the
+// line's seconds fails the line.
+TEST(CardSlot, MountedWaitsForAMountsEndLoggedSinceTheCardWentIn) {
+    testkit::fresh_machine("cardslot-mounted");
+    posix::blog_install();
+    make_image("vx.img", 4 << 20);
+    sim::cardslot_register_verbs();
+    const uint8_t mount_end[24] = {0x01, 0x84, 0x00, 0x03, 0x00, 0x00, 0x82, 0x70, 0x04, 0xFF, 0xFF};
+    const uint8_t other[24] = {0x01, 0x84, 0x00, 0x03, 0x00, 0x00, 0x82, 0x70, 0x05, 0xFF, 0xFF};
+    auto log = [](const uint8_t* record) {
+        int fd = posix::open("/dev/blog_event", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(posix::write(fd, record, 24), 24);
+        posix::close(fd);
+    };
+    log(mount_end);  // the boot's mount
+    sim::ScenarioResult r = sim::scenario_run_text("insert card vx vx.img\nmounted 0.05\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("line 2: mounted: the camera ended no mount since the card went in"), std::string::npos)
+        << r.message;
+    log(other);
+    r = sim::scenario_run_text("mounted 0.05\n");
+    EXPECT_TRUE(r.ended) << "another event is no mount's end";
+    log(mount_end);
+    r = sim::scenario_run_text("mounted 0.05\nmounted 0\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    r = sim::scenario_run_text("remove card vx\nwait 0.2\ninsert card vx vx.img\nmounted 0.05\n");
+    EXPECT_TRUE(r.ended) << "the card put in again waits for its own mount";
+    r = sim::scenario_run_text("mounted soon\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("mounted takes SECONDS"), std::string::npos) << r.message;
+    sim::cardslot_remove(CardKind::Vx);
 }
 
 // The write-protect switch and worn-out blocks belong to the card: set while the slot is

@@ -475,12 +475,14 @@ class Shrinking(unittest.TestCase):
             # the movie (not stops one), the card pulled from it is asked its questions when it
             # comes back, and the cable waits for their answers.
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
-              "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE",
+              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, "press MOVIE", "wait 0.5",
+              "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + usb,
              "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
-              "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE",
+              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, "press MOVIE", "wait 0.5",
+              "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
             # Nothing is asked while a movie records, nor before the question can come after
@@ -509,12 +511,44 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "press MOVIE", "wait 0.3",
                            "release MOVIE"], None),
             # MOVIE while the card put back may still be mounting ("[Mount]") starts nothing:
-            # the random user would not know whether a movie records (seed 3317's shrink).
+            # the random user would not know whether a movie records (seed 3317's shrink). A
+            # slow card's writes stretch a computer's card's mount past 4 s (seed 16741's), so
+            # no fixed wait is enough: the press comes after the wait for the mount's end.
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"],
              "line 16: press MOVIE: MOVIE while the card put in may still be mounting"),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
-            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE"], None),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE"],
+             "MOVIE while the card put in may still be mounting"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx pc.img", "wait 0.1", "wait 5",
+                           "press MOVIE"], "MOVIE while the card put in may still be mounting"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
+                           "press MOVIE"], None),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
+                           "remove card vx", "wait 0.3", "insert card vx pc.img", "wait 2", "press MOVIE"],
+             "MOVIE while the card put in may still be mounting"),
+            # A key on the recording screen may open another (RIGHT the flash mode's, with the card
+            # out as with it in), where MOVIE only takes the camera back to the recording screen
+            # (seed 16741): the random user brings it back with a half press before it starts a
+            # movie. A movie key since (a stop) or a half press leaves the recording screen up.
+            (["dial LV_OVF_Change off", "wait 1", "press right", "wait 0.5", "release right", "press MOVIE"],
+             "line 9: press MOVIE: MOVIE while a screen other than the recording screen may be up"),
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
+              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, "press MOVIE"],
+             "MOVIE while a screen other than the recording screen may be up"),
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
+              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, *monkey.HALF_PRESS, "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", "press S1", "wait 0.2",
+              "release S1", "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "press up",
+              "wait 0.5", "release up", "press MOVIE", "wait 0.5", "release MOVIE", "wait 3", "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:1", "wait 1", "press MOVIE"],
+             "MOVIE while a screen other than the recording screen may be up"),
+            # With the PC's cable in, the fixed wait after the card went in stays the rule.
+            (self.MOVIE + self.ANSWERS + ["usb plug", "remove card vx", "wait 0.3", "insert card vx card.img",
+                                          "wait 1.2", "press MOVIE"], "MOVIE while the card put in may still be mounting"),
+            (self.MOVIE + self.ANSWERS + ["usb plug", "remove card vx", "wait 0.3", "insert card vx card.img",
+                                          "wait 1.5", "press MOVIE"], None),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "dial LV_OVF_Change on",
                            "press MOVIE"], None),
             (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
