@@ -538,5 +538,10 @@ UInt32 hdAvcIfo_Restore::RecoverUnjournalledStreams() {
     // Without a sector of its own yet (a medium read from its files) the journal starts with
     // the base data its load writes next.
     if (rc == 0) EXTEND_LOGGED(mp_common->mp_backup->ChangeSector());
+    // A set the medium refused (a write the card failed: the stream's cut, the database) is
+    // held in memory alone, and the base data the load writes next would describe it as the
+    // medium's: the next load would take it for written. The failure journalled asks for the
+    // salvage instead, which writes the set once the medium takes writes again.
+    if (rc != 0) MarkRecoveryFailed();
     return rc;
 }

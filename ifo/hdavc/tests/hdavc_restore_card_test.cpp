@@ -30,6 +30,7 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "ifo/hdavc/tests/hdavc_journal_card_fixture.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "sim/cardslot/cardslot.h"
 #include "tools/avchd/avchd_recording.h"
 
 namespace {
@@ -1236,4 +1237,61 @@ TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
         EXPECT_NE(BdInfo(), "bd_info failed");
         Clean();
     }
+}
+
+// A card's first recording whose close wrote its clip information and no more (no index, no
+// movie object, no play list), the journal given up (the person gave up the recording's
+// recovery), so that the next load reads the card's files, gives the stream its database and
+// starts the journal with the set's base data. The card refuses that database (its write
+// failed; a Vexa Card then takes no writes until it is mounted again): the base data holds a
+// set the card lacks, and the failure journalled beside it asks for the salvage at the next
+// load, which writes the set once the card takes writes.
+TEST_F(HdavcRestoreCard, AStreamWhoseDatabaseTheCardRefusesAtTheLoadIsSalvagedAtTheNextLoad) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    api.reset();
+    hdAvcIfo_If reader(nullptr, 2);
+    ASSERT_EQ(reader.Load(dfs, 1, 2), 0u);
+    hdAvcIfo_File& file = *reader.GetSequence()->GetLib()->GetHdAvcIfo()->GetDB()->GetFile();
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    ASSERT_EQ(file.Remove(file.GetIndexFileName()), 0u);
+    ASSERT_EQ(file.Remove(file.GetMovieObjectFileName()), 0u);
+    ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+    ASSERT_EQ(file.Remove("00000.MPL"), 0u);
+    ASSERT_EQ(file.FlushVolume(), 0u);
+    ASSERT_EQ(BackupMgr::DestroyMode(3, BackupMgr::kModeAll), 0u);
+    const std::string left = Card();
+    ASSERT_EQ(left.find("INDEX.BDM"), std::string::npos) << left;
+
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0xFFFFFFFFu, false, false);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u) << "the stream's chapter is held in memory";
+    EXPECT_EQ(Card(), left) << "the card took none of it";
+
+    // The battery out; the next power-on mounts the card again, which takes writes then.
+    ASSERT_NO_FATAL_FAILURE(RestartAfterPowerCut());
+    sim::cardslot_clear_faults(sim::CardKind::Vx);
+    EXPECT_EQ(Card(), left);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    bool salvage = false;
+    ASSERT_EQ(api->IsNeedSalvage(&salvage), 0u);
+    ASSERT_TRUE(salvage) << "the refused write asks for the salvage";
+    ASSERT_EQ(api->Salvage(), 0u);
+
+    // The card's files alone now give the stream its chapter.
+    api.reset();
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+    ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+    ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    const std::vector<std::string> top = Names("");
+    EXPECT_NE(std::find(top.begin(), top.end(), "INDEX.BDM"), top.end());
+    EXPECT_NE(std::find(top.begin(), top.end(), "MOVIEOBJ.BDM"), top.end());
+    EXPECT_NE(Index().find("clip 00000"), std::string::npos) << Index();
+    EXPECT_NE(BdInfo(), "bd_info failed");
+    Clean();
 }
