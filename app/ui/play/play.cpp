@@ -479,6 +479,14 @@ uint32_t play_RaiseChgStateType(uint32_t type) {
     s_playChgStateType = type;
     return type;
 }
+void play_HoldChange(PlayPending* pending, uint32_t wait, uint32_t type) {
+    if (pending == nullptr) return;
+    // A change already waiting that ranks above the new one stands: a power-off asked for while
+    // the picture was drawn, then the finder switch moved before the drawing ended, would
+    // otherwise become the return to shooting, and the camera would never go off.
+    if (pending->type != 0 && priority_of(pending->type) > priority_of(type)) return;
+    *pending = PlayPending{wait, type};
+}
 int32_t play_SetJumpKind(uint32_t kind) {
     if (kind > 8) {
         play_log_err(19, kind);

@@ -26,7 +26,7 @@ int32_t post_cmn(const EvthContext* ctx, uint32_t event) {
 }
 
 int32_t wait_for(const EvthContext* ctx, PlayPending* pending, uint32_t type) {
-    if (pending != nullptr) *pending = PlayPending{2, type};
+    play_HoldChange(pending, 2, type);
     post_cmn(ctx, QVT_WAIT_FINISH);
     return 0;
 }
@@ -417,10 +417,10 @@ int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending) {
         case 3302: pending->type = 23; break;
         case 3392:
             if (play_IsPrintSelecting()) EVNT_MGR_SetAppChangeStatus(8, 0);
-            else pending->type = 1;
+            else play_HoldChange(pending, pending->wait, 1);
             break;
-        case 3801: pending->type = 21; break;
-        case 3802: pending->type = 22; break;
+        case 3801: play_HoldChange(pending, pending->wait, 21); break;
+        case 3802: play_HoldChange(pending, pending->wait, 22); break;
         case 4310: if (pending->type != 23) pending->type = 38; break;
         default: break;
     }
@@ -511,7 +511,7 @@ int32_t evth_play_cmn_print_error_cancel(const EvthContext* ctx, PlayPending* pe
     uint32_t kind = play_CmnPrintErrorKind(ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0);
     if (kind == 0) return 0;
     play_SetDlgKind(kind);
-    if (pending != nullptr) *pending = PlayPending{1, 25};
+    play_HoldChange(pending, 1, 25);
     post_cmn(ctx, QVT_WAIT_FINISH);
     return 0;
 }

@@ -322,7 +322,7 @@ int32_t init_power(const EvthContext* ctx) {
     return post_dlg(ctx, QVT_WAIT_FINISH);
 }
 int32_t init_goplaytop(const EvthContext* ctx) {
-    s_dlg.pend = PlayPending{1, 24};
+    play_HoldChange(&s_dlg.pend, 1, 24);
     return post_dlg(ctx, QVT_WAIT_FINISH);
 }
 
@@ -335,7 +335,7 @@ int32_t init_leave(const EvthContext* ctx) {
 }
 int32_t init_lv_ovf(const EvthContext* ctx) {
     if (play_IsPrintSelecting() || printer_kind(play_GetDlgKind())) return 0;
-    s_dlg.pend = PlayPending{1, 1};
+    play_HoldChange(&s_dlg.pend, 1, 1);
     return post_dlg(ctx, QVT_WAIT_FINISH);
 }
 int32_t init_usb_in(const EvthContext* ctx) { return evth_play_usb_in_cancel(ctx, &s_dlg.pend); }

@@ -1617,7 +1617,7 @@ int32_t push_menu_idx(const EvthContext* ctx) {
 
 // A change asked while the page is drawn waits for the drawing's end (or its cancel).
 int32_t wait_for_idx(const EvthContext* ctx, uint32_t type) {
-    pending() = PlayPending{2, type};
+    play_HoldChange(&pending(), 2, type);
     return post_idx(ctx, QVT_WAIT_FINISH);
 }
 

@@ -300,6 +300,9 @@ struct PlayPending {
     uint32_t wait;  // 0 change on entering WAIT_FINISH; else on the work-finished event
     uint32_t type;
 };
+// Writes a busy screen's pending change {wait, type}, unless the record already holds a change
+// that ranks above it in the change-state priorities (a power-off above all).
+void play_HoldChange(PlayPending* pending, uint32_t wait, uint32_t type);
 int32_t evth_play_cmn_gorec(const EvthContext* ctx);
 int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_playKey(const EvthContext* ctx);

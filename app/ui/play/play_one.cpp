@@ -531,8 +531,15 @@ int32_t evth_play_oneframe_bwStopProc_entry(const EvthContext* ctx) {
     return post_one(ctx, QVT_CHG_STATE_PROC_START);
 }
 int32_t evth_play_oneframe_bwStopProc_fin(const EvthContext* ctx) { return post_one(ctx, QVT_CHG_STATE_PROC_START); }
-const EvthHandlerRow kBwStopRows_one[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_oneframe_bwStopProc_entry},
-                                          {QVT_DRAW_FINISH, evth_play_oneframe_bwStopProc_fin}};
+// The power switch, the APO time, the cable, the card's repair, the media key and a printer's
+// error while the page ends raise the change it leads to (a power-off above all): dropped here,
+// the change asked for before them would go on and the camera would not go off.
+const EvthHandlerRow kBwStopRows_one[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_oneframe_bwStopProc_entry}, {QVT_DRAW_FINISH, evth_play_oneframe_bwStopProc_fin},
+    {QVT_SW_PWER_OFF, evth_play_bw_script}, {4041, evth_play_bw_script},        {QVT_USB_IN, evth_play_bw_script},
+    {QVT_USB_OUT, evth_play_bw_script},     {4310, evth_play_bw_script}, {QVT_KEY_MODE_MEDIA, evth_play_bw_script},
+    {QVT_PRINT_ERROR, evth_play_bw_script},
+};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
 const EvthHandlerTable kCert_one = evth_Table(kCertRows_one, &play_FamCertDlg);

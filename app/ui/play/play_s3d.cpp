@@ -824,7 +824,7 @@ int32_t s3d_busy_usb_out(const EvthContext* ctx) { return evth_play_usb_out_canc
 int32_t s3d_busy_unmount(const EvthContext* ctx) { return evth_play_cmn_drv_unmount_cancel(ctx, &s_s3d.pending); }
 int32_t s3d_busy_play(const EvthContext* ctx) {
     play_TimerStop(&s_s3d.slide.timer);
-    s_s3d.pending = PlayPending{2, 14};
+    play_HoldChange(&s_s3d.pending, 2, 14);
     return s3d_post(ctx, QVT_WAIT_FINISH);
 }
 int32_t s3d_wait_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_s3d.pending); }

@@ -408,7 +408,7 @@ int32_t evth_play_slideshow_standby(const EvthContext* ctx) {
 
 int32_t evth_play_slideshow_pushPlayKey_cancel(const EvthContext* ctx) {
     APP_SetBeep(26, 0);
-    s_sss.pending = PlayPending{2, 14};
+    play_HoldChange(&s_sss.pending, 2, 14);
     return post_sss(ctx, QVT_WAIT_FINISH);
 }
 int32_t evth_play_slideshow_gorec_cancel(const EvthContext* ctx) { return evth_play_cmn_gorec_cancel(ctx, &s_sss.pending); }
@@ -419,11 +419,11 @@ int32_t evth_play_slideshow_pushDispKey_cancel(const EvthContext* ctx) {
     return evth_play_cmn_dispKey_cancel(ctx, &s_sss.pending);
 }
 int32_t evth_play_slideshow_pushRinkMenuKey_cancel(const EvthContext* ctx) {
-    s_sss.pending = PlayPending{2, 11};
+    play_HoldChange(&s_sss.pending, 2, 11);
     return post_sss(ctx, QVT_WAIT_FINISH);
 }
 int32_t evth_play_slideshow_pushConKey_cancel(const EvthContext* ctx) {
-    s_sss.pending = PlayPending{2, 15};
+    play_HoldChange(&s_sss.pending, 2, 15);
     return post_sss(ctx, QVT_WAIT_FINISH);
 }
 int32_t evth_play_slideshow_goplay_cancel(const EvthContext* ctx) { return evth_play_cmn_goplay_cancel(ctx, &s_sss.pending); }

@@ -2042,4 +2042,85 @@ TEST_F(ReviewDialog, ACursorsRedrawRefusedWhileAPageIsDrawnLeavesThePageItsRespo
     view_SetExecutor(PLAY_VIEW_INDEX, nullptr);
 }
 
+// A change asked for while a busy step runs waits in the screen's pending record for the step's
+// end. A later request of lower rank does not replace it: the power-off, asked for while the
+// picture was drawn, stands against the finder switch moved back after it (which once turned it
+// into the return to shooting, and the camera never went off); a request of equal or higher rank
+// takes the record over, and each still asks for the wait.
+TEST_F(ReviewDialog, AWaitingChangeStandsAgainstALaterOneOfLowerRank) {
+    struct Row {
+        uint32_t first;   // the event whose change waits
+        uint32_t second;  // the event after it, in the same busy step
+        uint32_t change;  // the change that waits then
+    };
+    const Row rows[] = {
+        {QVT_SW_PWER_OFF, 3252, 23}, {QVT_SW_PWER_OFF, 3251, 23},   {QVT_SW_PWER_OFF, QVT_USB_IN, 23},
+        {QVT_SW_PWER_OFF, 4310, 23}, {QVT_SW_PWER_OFF, QVT_KEY_MENU, 23}, {3252, QVT_SW_PWER_OFF, 23},
+        {QVT_USB_IN, QVT_USB_OUT, 22}, {QVT_USB_IN, 3252, 21},      {3252, QVT_USB_IN, 21},
+        {QVT_KEY_MENU, 3252, 1},     {3252, QVT_KEY_MENU, 1},
+    };
+    APP_SetMountType(1);
+    auto ask = [](uint32_t event, PlayPending* pending) {
+        const int32_t params[] = {static_cast<int32_t>(event)};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+        switch (event) {
+            case QVT_SW_PWER_OFF: return evth_play_power_off_cancel(&ctx, pending);
+            case QVT_USB_IN: return evth_play_usb_in_cancel(&ctx, pending);
+            case QVT_USB_OUT: return evth_play_usb_out_cancel(&ctx, pending);
+            case QVT_KEY_MENU: return evth_play_cmn_menuKey_cancel(&ctx, pending);
+            default: return evth_play_cmn_leave_cancel(&ctx, pending);
+        }
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.first << " then " << r.second);
+        PlayPending pending{0, 0};
+        ask(r.first, &pending);
+        APP_DbgEventHistoryClear();
+        EXPECT_EQ(ask(r.second, &pending), 0);
+        pump();
+        EXPECT_TRUE(has(history(), QVT_WAIT_FINISH));
+        EXPECT_EQ(pending.wait, 2u);
+        EXPECT_EQ(pending.type, r.change);
+    }
+    // The wait states' own rewrite of the pending change keeps a waiting power-off as well.
+    for (uint32_t event : {QVT_KEY_MODE_MEDIA, QVT_USB_IN, QVT_USB_OUT, 4310u}) {
+        SCOPED_TRACE(event);
+        const int32_t params[] = {static_cast<int32_t>(event)};
+        const EvthContext ctx{APP_GetCurrentContext(), nullptr, params, 1, nullptr};
+        PlayPending pending{2, 23};
+        EXPECT_EQ(evth_play_cancel_script(&ctx, &pending), 0);
+        EXPECT_EQ(pending.type, 23u);
+        pending = PlayPending{2, 12};
+        evth_play_cancel_script(&ctx, &pending);
+        EXPECT_EQ(pending.type, event == QVT_KEY_MODE_MEDIA ? 1u : event == QVT_USB_IN ? 21u : event == QVT_USB_OUT ? 22u : 38u);
+    }
+}
+
+// The single image's histogram page ends its YUV mode before the change it leads to (7453).
+// The power switch, the APO time, the cable, the repair and the media key in that step raise
+// the change by their rank: the finder switch's return to shooting, then the main switch off
+// before the step ended, once went on to shooting and the camera never went off.
+TEST_F(ReviewDialog, TheHistogramPagesEndBeforeAChangeTakesThePowerOffOverIt) {
+    struct Row {
+        uint32_t asked;  // the change the step leads to
+        uint32_t event;
+        uint32_t change;  // the change it leads to then
+    };
+    const Row rows[] = {
+        {1, QVT_SW_PWER_OFF, 23}, {1, 4041, 23},      {1, QVT_USB_IN, 21},        {1, QVT_USB_OUT, 22},
+        {1, 4310, 38},            {25, QVT_KEY_MODE_MEDIA, 1}, {23, QVT_USB_IN, 23}, {23, 4310, 23},
+        {12, 3252, 12},
+    };
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.asked << " then " << r.event);
+        play_SetChgStateType(r.asked);
+        entering(7453);
+        on(r.event);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    play_SetChgStateType(0);
+}
+
 }  // namespace play_arev_test
