@@ -31,7 +31,8 @@ constexpr int64_t kSecond = 1000 * 1000 * 1000;
 
 uint8_t avc_mp4_settings(int32_t) { return 0; }
 
-// Kept for the process: the receive task polls the driver's files to the end.
+// The case's mailbox and companion: the receive task polls the driver's files until the
+// machine's end.
 sim::pl320::Pl320* s_mailbox = nullptr;
 sim::Companion* s_companion = nullptr;
 
@@ -85,10 +86,20 @@ protected:
         mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
         mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});
     }
+    // The application's ports, the companion and the driver end with the case, then the
+    // machine's tasks and the mailbox, so that the next case loads the driver afresh.
     void TearDown() override {
         mprsrv_ClearTcCmds();
         mprsrv_SetRecSettingReader(nullptr);
         ServerFixture::TearDown();
+        ipcm_Close();
+        delete s_companion;
+        s_companion = nullptr;
+        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        testkit::end_machine();
+        if (s_mailbox != nullptr) s_mailbox->detach();
+        delete s_mailbox;
+        s_mailbox = nullptr;
     }
 
     sys::AttachThread attach_;
