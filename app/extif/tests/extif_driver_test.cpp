@@ -9,6 +9,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/tests/extif_fixture.h"
 #include "app/extif/tests/ipcm_double.h"
 #include "drivers/corehub/corehub.h"
 #include "platform/klib/host.h"
@@ -54,12 +55,7 @@ protected:
         });
         companion_->attach();
         ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
-        EXTIF_Init();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_ipcm();
-            return nullptr;
-        }, nullptr), 0);
+        ASSERT_EQ(ipcm_test::start_extif(), 0);
         ASSERT_TRUE(wait_until([] { return m_isPortOpen == 1; })) << "the driver binds all 41 ports";
     }
 
