@@ -53,7 +53,9 @@ public:
         ipcm_Close();
         delete companion_;
         companion_ = nullptr;
-        if (loaded_) EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        if (loaded_) {
+            EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        }
         loaded_ = false;
         testkit::end_machine();
         if (mailbox_ != nullptr) mailbox_->detach();
