@@ -300,6 +300,10 @@ void mode_ctrl_InitStartUp() {
     s_boot_comp_state = 0;
     s_boot_comp_target = MODE_BOOT_COMP_TARGET_POWER_ON;
     s_authenticated = 0;  // a power-on's first application allows it again
+    // A power-on finds no registration with the host's command modules: the start's host
+    // registrations make them again.
+    s_lumo_registered = 0;
+    s_ulog_registered = 0;
 }
 
 void mode_ctrl_InitResume() {

@@ -9,6 +9,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/tests/extif_fixture.h"
 #include "app/extif/tests/ipcm_double.h"
 #include "drivers/corehub/corehub.h"
 #include "platform/klib/host.h"
@@ -40,7 +41,13 @@ protected:
         CMN_SchedClockOpen();
         ipcm_Close();
         klib::set_console_loglevel(0);
-        // Kept for the process: the receive task polls the driver's files to the end.
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_received.clear();
+        }
+        g_calls = 0;
+        g_open = 0xff;
+        // The receive task polls the driver's files until the machine's end.
         companion_ = new sim::pl320::Pl320();
         companion_->set_receiver([](const sim::pl320::Message& m) {
             std::lock_guard<std::mutex> guard(g_lock);
@@ -48,13 +55,19 @@ protected:
         });
         companion_->attach();
         ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
-        EXTIF_Init();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_ipcm();
-            return nullptr;
-        }, nullptr), 0);
+        ASSERT_EQ(ipcm_test::start_extif(), 0);
         ASSERT_TRUE(wait_until([] { return m_isPortOpen == 1; })) << "the driver binds all 41 ports";
+    }
+
+    // The application's ports and the driver end with the case, then the machine's tasks and
+    // the mailbox, so that the next case loads the driver afresh.
+    void TearDown() override {
+        ipcm_Close();
+        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        testkit::end_machine();
+        if (companion_ != nullptr) companion_->detach();
+        delete companion_;
+        companion_ = nullptr;
     }
 
     static std::vector<sim::pl320::Message> received() {

@@ -8,8 +8,25 @@
 
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
+#include "app/extif/extif_ipcm.h"
 #include "app/extif/tests/ipcm_double.h"
+#include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
+
+namespace ipcm_test {
+
+// EXTIF initialised and its receive task (tsk_sys_ipcm) started on a thread of the current
+// machine: 0, or the error number of the thread's start.
+inline int start_extif() {
+    EXTIF_Init();
+    sys::ThreadHandle h;
+    return sys::thread_create(&h, {}, [](void*) -> void* {
+        tsk_sys_ipcm();
+        return nullptr;
+    }, nullptr);
+}
+
+}  // namespace ipcm_test
 
 class ExtifMachine : public ::testing::Test {
 protected:
@@ -20,12 +37,7 @@ protected:
         ipcm_Close();
         ipcm_printf = 0;
         dev_ = &ipcm_test::IpcmDouble::install();
-        EXTIF_Init();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_ipcm();
-            return nullptr;
-        }, nullptr), 0);
+        ASSERT_EQ(ipcm_test::start_extif(), 0);
         ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
     }
 

@@ -40,6 +40,9 @@ protected:
         ExtifMachine::SetUp();
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
+        // The key-scan task does not run here: the event hold counts from none, as that task's
+        // start (or a resume) leaves it, whatever batches a case before left held.
+        ASSERT_EQ(SYS_Resume(), 0);
         // The release-lock task takes the event hold's factor.
         sys::ThreadHandle h;
         ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {

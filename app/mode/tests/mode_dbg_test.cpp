@@ -13,6 +13,13 @@ namespace {
 
 class Debug : public ModeRun {
 protected:
+    // The service host's command modules live in the process, not in the machine: a
+    // registration a case made goes with it, as the link goes at a power-off.
+    void TearDown() override {
+        setinfo_cmm_unregist(nullptr);
+        user_operation_cmm_unregist(nullptr);
+        ModeRun::TearDown();
+    }
     static int32_t menu(std::vector<const char*> args) {
         return MODE_DbgMenu(static_cast<int32_t>(args.size()), args.data());
     }
@@ -76,6 +83,24 @@ TEST_F(Debug, TheSetInformationIsRegisteredOnceAndOnlyWhereTheSystemCodeAllowsIt
     EXPECT_EQ(menu({"lumo"}), 0) << "a second registration is not made";
     std::vector<uint8_t> data = cmm_host_setinfo_data();
     EXPECT_EQ(std::string(data.begin(), data.end()), "<deviceInfo/>\n");
+}
+
+// The registrations go with the power: after a power cycle (the command modules' link gone
+// with it) the next start's registrations are made afresh, not taken as made already.
+TEST_F(Debug, APowerOnRegistersWithTheCommandModulesAgain) {
+    std::ofstream(sys::host_path("/usr/bin/app/deviceInfo.xml", true)) << "<deviceInfo/>\n";
+    ASSERT_EQ(CMN_BkupWrite(0x10efa00, 2), 0);
+    mode_ctrl_HostRegist();
+    ASSERT_TRUE(cmm_host_setinfo_registered());
+    ASSERT_TRUE(cmm_host_user_operation_registered());
+    setinfo_cmm_unregist(nullptr);
+    user_operation_cmm_unregist(nullptr);
+    mode_ctrl_InitStartUp();
+    mode_ctrl_HostRegist();
+    EXPECT_TRUE(cmm_host_setinfo_registered());
+    EXPECT_TRUE(cmm_host_user_operation_registered());
+    EXPECT_EQ(mode_ctrl_GetLumoRegistered(), 1);
+    EXPECT_EQ(mode_ctrl_GetUlogRegistered(), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_local.h"
@@ -39,6 +40,8 @@ protected:
         thermal_ctrl_Init();
         // The media server as its task's start leaves it: no USB entered, no answer awaited.
         mprsrv_ResetPower();
+        // Capture control as its task's start leaves it: no countdown, its gate open.
+        rec_shoot_PowerOn();
         mode_ctrl_ClearFactors();  // a power-on from cold: every off factor 0
         systest::take_varsel_windows();
         sys::ThreadHandle h;

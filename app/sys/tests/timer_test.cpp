@@ -156,6 +156,21 @@ TEST_F(TimerTable, ElapsedTimeIsCarriedBetweenCycles) {
 // mailbox, as the servers' callbacks do.
 std::atomic<int64_t> g_posted_at[8];
 std::atomic<int> g_posts{0};
+std::atomic<int> g_held_calls{0};
+std::atomic<int> g_tasks_ended{0};
+
+// Each case counts its own calls and tasks from none; its timer tasks end with its machine,
+// so that none of them ticks on, or ends, in a later case.
+class TimerTask : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_posts = 0;
+        for (std::atomic<int64_t>& at : g_posted_at) at = 0;
+        g_held_calls = 0;
+        g_tasks_ended = 0;
+    }
+    void TearDown() override { testkit::end_machine(); }
+};
 int32_t post(uint8_t number) {
     int i = g_posts++;
     if (i < 8) g_posted_at[i] = sys::monotonic_ns();
@@ -173,7 +188,7 @@ void start_timer_task() {
     }, nullptr), 0);
 }
 
-TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
+TEST_F(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
     testkit::fresh_machine("timer-task");
     sys::AttachThread attach;
     ASSERT_NO_FATAL_FAILURE(start_timer_task());
@@ -198,20 +213,18 @@ TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
 // A host process that builds a fresh machine starts the timer task again over the same
 // table. The later start ticks alone: a once timer whose callback is held up (the clock moves
 // on meanwhile, as on a loaded host) runs once, and the earlier task ends.
-std::atomic<int> g_held_calls{0};
 int32_t held_up(uint8_t) {
     g_held_calls++;
     CMN_DlyTsk(30);
     return 0;
 }
-std::atomic<int> g_tasks_ended{0};
 void* timer_task(void*) {
     tsk_sys_timer_mgr();
     g_tasks_ended++;
     return nullptr;
 }
 
-TEST(TimerTask, AStartAgainTicksAloneAndTheEarlierTaskEnds) {
+TEST_F(TimerTask, AStartAgainTicksAloneAndTheEarlierTaskEnds) {
     testkit::fresh_machine("timer-task-again");
     sys::AttachThread attach;
     sys::ThreadHandle first, second;
@@ -245,7 +258,7 @@ int32_t expired_second(uint8_t) {
     return 0;
 }
 
-TEST(TimerTask, ATimerStartedWhileTheTaskSleepsExpiresAfterItsOwnInterval) {
+TEST_F(TimerTask, ATimerStartedWhileTheTaskSleepsExpiresAfterItsOwnInterval) {
     testkit::fresh_machine("timer-task-sleeps");
     sys::AttachThread attach;
     ASSERT_NO_FATAL_FAILURE(start_timer_task());

@@ -180,6 +180,7 @@ void app_Rec_Init() {
     s_model.dialog_id = REC_DIALOG_NONE;
     s_movie_still_mode = 0;
     app_Rec_ZoomPosReset();
+    app_Rec_HelpGuideInit();
     app_Rec_PublishJudgeState(0, 0, 0);
     REC_CAM_InstallKeyJudge(APP_JudgeRecKeySend);
     s_rec.start_factor = static_cast<uint8_t>(SYS_GetStartFactor());

@@ -331,6 +331,11 @@ int32_t evth_RhgListener(void* user, QvEngineContext* engine, int32_t count, con
     return evth_StateDispatch(user, engine, count, event, user2, rhg::kGuideStates, rhg::kAppTypeGuide, 1);
 }
 
+void app_Rec_HelpGuideInit() {
+    rhg::s_guide = rhg::GuideState{};
+    rhg::s_all_position = 0;
+}
+
 uint32_t app_Rec_HelpGuidePosition() { return rhg::s_guide.position; }
 uint32_t app_Rec_HelpGuidePage() { return rhg::current_page(); }
 uint32_t app_Rec_HelpGuideScroll(uint32_t* range) {

@@ -213,6 +213,9 @@ int32_t app_Rec_SelectKeyTable(int32_t count, const int32_t* params, QvEngineCon
 // mode 0, restart kind 0, capture control's dials enabled.
 void app_Rec_Reset();
 void APP_RecStateReset();
+// The help guide as at a power-on: the first list, its first page, no place kept in the
+// list of every page.
+void app_Rec_HelpGuideInit();
 // Mode control's card-drive change to the drive the media switch does not name; 1 refused.
 int32_t app_Rec_ReqDriveChange();
 constexpr uint16_t REC_APP_MSG_MODE_GUIDE = 28747;

@@ -8,6 +8,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_ipcm.h"
+#include "app/extif/tests/companion_link_fixture.h"
 #include "app/ui/draw_osd.h"
 #include "drivers/corehub/corehub.h"
 #include "platform/klib/host.h"
@@ -37,59 +38,22 @@ int32_t peaked(uint32_t*, uint32_t, uint32_t, uint32_t) {
     return 0;
 }
 
-// The case's mailbox and companion: the receive task polls the driver's files until the
-// machine's end.
-sim::pl320::Pl320* s_mailbox = nullptr;
-sim::Companion* s_companion = nullptr;
+// The case's link to the companion.
+ipcm_test::CompanionLink s_link;
 
 class DrawOsdCompanion : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("osd-companion");
         g_paints = g_displays = g_peakings = 0;
-        CMN_Setconf_Param();
-        CMN_SchedClockOpen();
-        ipcm_Close();
-        klib::set_console_loglevel(0);
-        s_mailbox = new sim::pl320::Pl320();
-        s_mailbox->attach();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
-        sim::Companion::Options options;
-        options.variant = 1;
-        s_companion = new sim::Companion(*s_mailbox, options);
-        s_companion->start();
-        EXTIF_Init();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_ipcm();
-            return nullptr;
-        }, nullptr), 0);
-        for (int i = 0; i < 100 && m_isPortOpen != 1; ++i) sys::sleep_ns(10 * 1000 * 1000);
-        ASSERT_EQ(m_isPortOpen, 1) << "the driver binds every port";
-        uint8_t open = 1;
-        ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC,
-                                &open),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(s_link.start());
     }
-
-    // The application's ports, the companion and the driver (its threads stop while the
-    // machine runs) end with the case, then the machine's tasks and the mailbox, so that the
-    // next case loads the driver afresh.
-    void TearDown() override {
-        ipcm_Close();
-        delete s_companion;
-        s_companion = nullptr;
-        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-        testkit::end_machine();
-        if (s_mailbox != nullptr) s_mailbox->detach();
-        delete s_mailbox;
-        s_mailbox = nullptr;
-    }
+    void TearDown() override { s_link.end(); }
 
     // The payloads of the messages of one command the companion has seen, oldest first.
     static std::vector<std::vector<uint8_t>> seen(uint32_t cmd_id) {
         std::vector<std::vector<uint8_t>> out;
-        for (const sim::Companion::Received& r : s_companion->received())
+        for (const sim::Companion::Received& r : s_link.companion()->received())
             if (r.cmd_id == cmd_id) out.emplace_back(r.payload, r.payload + sizeof r.payload);
         return out;
     }
@@ -103,17 +67,17 @@ TEST_F(DrawOsdCompanion, PaintsReachTheCompanionAndItsAnswersTheCallers) {
     DrawOsdPaintReq full{0, 0, 1, nullptr, nullptr, 0x102030, painted};
     DrawOsdPaintReq part{1, 1, 3, &source, nullptr, 0, painted};
     ASSERT_EQ(DRAW_OSD_PaintYuv(&full), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
     ASSERT_EQ(DRAW_OSD_PaintYuv(&part), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 2, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 2, kSecond));
     settle();
-    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
+    EXPECT_EQ(s_link.companion()->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
     EXPECT_EQ(g_paints, 2) << "the companion answers each paint, and its header held up";
     // A refused request sends nothing.
     DrawOsdPaintReq refused{0, 0, 4, nullptr, nullptr, 0, painted};
     EXPECT_EQ(DRAW_OSD_PaintYuv(&refused), 1);
     settle();
-    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
+    EXPECT_EQ(s_link.companion()->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
 }
 
 // A painted plane stays on the panel only until a display request turns it off, and comes
@@ -124,17 +88,17 @@ TEST_F(DrawOsdCompanion, TheDisplayRequestShowsAndHidesThePaintedPlane) {
     const DrawOsdYuvRect rect{0, 0, 640, 480, 640, 480};
     DrawOsdPaintReq black{1, 0, 1, &rect, &rect, 0x808000, painted};
     ASSERT_EQ(DRAW_OSD_PaintYuv(&black), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
     settle();
     EXPECT_TRUE(sim::display_image_plane_shown());
     EXPECT_EQ(sim::display_image_plane()[0] & 0xFFFFFFu, 0u) << "packed Y 0, Cb 128, Cr 128 is black";
     DrawOsdDispYuvReq off{0, displayed, 0}, on{0, displayed, 1};
     ASSERT_EQ(DRAW_OSD_DispYuv(&off, 0), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 1, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 1, kSecond));
     settle();
     EXPECT_FALSE(sim::display_image_plane_shown());
     ASSERT_EQ(DRAW_OSD_DispYuv(&on, 1), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 2, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 2, kSecond));
     settle();
     EXPECT_TRUE(sim::display_image_plane_shown());
     EXPECT_EQ(g_displays, 2);
@@ -157,7 +121,7 @@ TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
     EXPECT_EQ(DRAW_OSD_FadeYuv(&bad_kind), 1);
     EXPECT_EQ(DRAW_OSD_FadeYuv(&none), 1);
     settle();
-    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_DISP_YUV), 0u);
+    EXPECT_EQ(s_link.companion()->received_count(EXTIF_CMD_ID_DISP_YUV), 0u);
     sim::display_show_image_plane(true);
     // Runs a fade, sampling the level until it is answered: the levels seen, in order.
     auto run = [](uint32_t kind, uint32_t sent) {
@@ -165,7 +129,7 @@ TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
         const int before = g_fades;
         DrawOsdFadeReq req{kind, faded, 0};
         EXPECT_EQ(DRAW_OSD_FadeYuv(&req), 0);
-        EXPECT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, sent, kSecond));
+        EXPECT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, sent, kSecond));
         for (int i = 0; i < 200 && g_fades == before; ++i) {
             if (levels.empty() || levels.back() != sim::display_image_level()) levels.push_back(sim::display_image_level());
             sys::sleep_ns(5 * 1000 * 1000);
@@ -186,10 +150,10 @@ TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
     const int fades = g_fades, displays = g_displays;
     DrawOsdFadeReq out_req{DRAW_OSD_FADE_OUT, faded, 0};
     ASSERT_EQ(DRAW_OSD_FadeYuv(&out_req), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 3, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 3, kSecond));
     DrawOsdDispYuvReq on{0, displayed, 1};
     ASSERT_EQ(DRAW_OSD_DispYuv(&on, 1), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 4, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 4, kSecond));
     settle();
     EXPECT_EQ(g_fades, fades + 1);
     EXPECT_EQ(g_displays, displays + 1);
@@ -197,7 +161,7 @@ TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
     // Without a picture a fade out is black at once, and answered at once.
     DrawOsdFadeReq empty{DRAW_OSD_FADE_OUT, faded, 1};
     ASSERT_EQ(DRAW_OSD_FadeYuv(&empty), 0);
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 5, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 5, kSecond));
     settle();
     EXPECT_EQ(g_fades, fades + 2);
     EXPECT_EQ(sim::display_image_level(), 0u);
@@ -207,7 +171,7 @@ TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
 
 TEST_F(DrawOsdCompanion, AtMostOnePeakingSettingIsOutstandingAndTheNewestFollows) {
     // The companion holds its answers back, then completes them one at a time.
-    ASSERT_EQ(s_companion->set_no_answer(EXTIF_CMD_ID_SET_PEAKING), "");
+    ASSERT_EQ(s_link.companion()->set_no_answer(EXTIF_CMD_ID_SET_PEAKING), "");
     DRAW_OSD_ResetPeaking();
     DrawOsdPeaking levels[] = {{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, peaked},
                                {{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, peaked},
@@ -216,10 +180,10 @@ TEST_F(DrawOsdCompanion, AtMostOnePeakingSettingIsOutstandingAndTheNewestFollows
         EXPECT_EQ(DRAW_OSD_SetPeaking(&p), 1);
         settle();
     }
-    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_SET_PEAKING), 1u);
-    ASSERT_EQ(s_companion->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_SET_PEAKING, 2, kSecond));
-    ASSERT_EQ(s_companion->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
+    EXPECT_EQ(s_link.companion()->received_count(EXTIF_CMD_ID_SET_PEAKING), 1u);
+    ASSERT_EQ(s_link.companion()->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_SET_PEAKING, 2, kSecond));
+    ASSERT_EQ(s_link.companion()->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
     settle();
     std::vector<std::vector<uint8_t>> sent = seen(EXTIF_CMD_ID_SET_PEAKING);
     ASSERT_EQ(sent.size(), 2u) << "the middle setting was replaced while it waited";

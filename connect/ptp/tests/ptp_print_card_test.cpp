@@ -61,6 +61,12 @@ std::string pattern(uint32_t size, uint32_t seed) {
 
 class PtpPrintCard : public dfmtest::DfmCard {
 protected:
+    // The print function's reports count from none in each case.
+    void SetUp() override {
+        dfmtest::DfmCard::SetUp();
+        ready = 0;
+        idleAgain = 0;
+    }
     void TearDown() override {
         printer_.stop();
         DPSC_Stop();

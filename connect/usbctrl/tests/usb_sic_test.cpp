@@ -74,6 +74,9 @@ protected:
         usb_sic_Reset();
         g_connect.clear();
         g_disconnect.clear();
+        // The timer and print control tasks end with the case's machine: neither serves the
+        // next case's mailboxes.
+        testkit::end_machine();
     }
     static void start_thread(void* (*entry)(void*)) {
         sys::ThreadHandle h;

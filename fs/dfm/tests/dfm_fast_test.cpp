@@ -48,9 +48,11 @@ protected:
         DfmStartResult r = start_dfm(101);
         ASSERT_EQ(r.result, DFM_ERR_OK);
     }
+    // The flash's store and its driver go with the case, so that the next case loads the
+    // driver afresh.
     void TearDown() override {
         BackupInfo_Forget();
-        FlashLib::Abandon();
+        m_flash.remove();
         DfmCard::TearDown();
     }
     // The power-off's keeping of drive 0 with the play object and recording folder.

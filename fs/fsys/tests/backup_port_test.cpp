@@ -96,6 +96,7 @@ void* receiver(void*) {
 TEST(PortingLayer, PipesSemaphoresAndTasks) {
     machine("fsys-port");
     sys::AttachThread attach;
+    s_received = 0;
     int32_t ids[10];
     for (int i = 0; i < 10; ++i) ASSERT_EQ(ids[i] = fsysPort_PipeCreate(), i + 1);
     EXPECT_EQ(fsysPort_PipeCreate(), -1);
@@ -125,6 +126,8 @@ TEST(PortingLayer, PipesSemaphoresAndTasks) {
     EXPECT_EQ(fsysPort_SemDelete(sem), 0);
     EXPECT_EQ(fsysPort_SemWait(sem), -18);
     EXPECT_EQ(fsysPort_Unsupported(), -9);
+    // The pipes live in the process: the last one goes too, so that the next case has all ten.
+    EXPECT_EQ(fsysPort_PipeDelete(s_pipe), 0);
 }
 
 TEST(MediaMountEntries, UnknownNamesAnswerTheFailureCodes) {

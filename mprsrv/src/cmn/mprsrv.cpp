@@ -236,6 +236,8 @@ int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     }
 }
 
+void mprsrv_InitEventNotify() { s_start_media_notified.store(false); }
+
 void MPRSRV_SetAudioInReady(uint32_t value) { set_ready(value); }
 
 // The microphone's selection is done: the state first (a recording entry that asks now goes

@@ -34,6 +34,8 @@ extern MprsrvPrepParam g_mprsrvPrepParam;
 extern uint32_t g_mprsrvAppCbId;
 
 void mprsrv_Init();
+// The event manager's media notices as at a start: the media found at start not yet notified.
+void mprsrv_InitEventNotify();
 // The power's off and resume and the USB entry forget what a server before this one asked.
 void mprsrv_ResetPower();
 void mprsrv_SetServerRunning(bool running);

@@ -260,6 +260,7 @@ void mprsrv_Init() {
     mprsrv_RecInfoInit();
     mprsrv_RemainQueryInit();
     mprsrv_InitMediaNotify();
+    mprsrv_InitEventNotify();
     mprsrv_RegisterCompanionNotify();
 }
 

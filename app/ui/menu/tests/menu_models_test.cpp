@@ -381,6 +381,11 @@ using menutest::MenuModels;
 
 // The language model spins over the languages the store offers and writes the chosen one.
 TEST_F(MenuModels, TheLanguageModelWritesTheChosenLanguage) {
+    // The list lives in the process: the store's start empties it again when the case ends,
+    // so that a later case finds every language of the group accepted.
+    struct ListBack {
+        ~ListBack() { EXPECT_EQ(STG_Init(), STG_OK); }
+    } list_back;
     ASSERT_EQ(STG_Init(), STG_OK);
     ASSERT_EQ(STG_ClearValueList(STG_PARAM_ID_LANGUAGE), STG_OK);
     for (uint8_t v : {2, 3}) ASSERT_EQ(STG_AddValueToList(STG_PARAM_ID_LANGUAGE, v), STG_OK);

@@ -2274,6 +2274,18 @@ TEST_F(HelpGuide, TheListOfEveryPageKeepsItsPlace) {
     EXPECT_EQ(app_Rec_HelpGuidePage(), 2u);
 }
 
+// The place is kept while the camera is on: the application's next start (a power-on) opens
+// the list of every page on its first page.
+TEST_F(HelpGuide, ThePlaceKeptInTheListOfEveryPageGoesWithThePower) {
+    open(25);
+    for (int i = 0; i < 3; ++i) on(3130);
+    ASSERT_EQ(app_Rec_HelpGuidePosition(), 3u);
+    app_Rec_Init();
+    open(25);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 0u);
+}
+
 // The guide with its own scene, as the build makes it (stored uncompressed: this machine has
 // no decompressor device), loaded on its level by the top scenario.
 class HelpGuideScene : public HelpGuide {

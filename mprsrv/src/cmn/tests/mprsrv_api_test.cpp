@@ -185,6 +185,8 @@ void end_transition() {
 // at their end; an exit without an entry completes at once and posts nothing.
 TEST_F(ServerApi, TheMassStorageEntryAndExitCompleteAtTheirTransitionsEnd) {
     using namespace start_stop;
+    completions = 0;
+    last_flag = 99;
     MprsrvStartStopReq stop{0, done};
     ASSERT_EQ(0, MPRSRV_StartStop(&stop));
     EXPECT_EQ(1, completions);

@@ -273,6 +273,25 @@ TEST_F(MediaEntries, TheEventManagersMediaEventsBecomePrepareRequests) {
     EXPECT_EQ(2, MPRSRV_SendEventNotifyCb(nullptr));
 }
 
+// The start notice counts for the start it came in: the server's next start (a power-on) leaves
+// a detection before its own start notice to that notice again.
+TEST_F(MediaEntries, AServerStartedAgainLeavesADetectionToItsOwnStartNotice) {
+    std::vector<uint8_t> start = notification(0x0201, 0x7003, {1, 0});
+    std::vector<uint8_t> detected = notification(0x0201, 0x7001, {1, 1});
+    MprsrvMessage posted{};
+    ASSERT_EQ(0, MPRSRV_SendEventNotifyCb(start.data()));
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    ASSERT_EQ(0, MPRSRV_SendEventNotifyCb(detected.data()));
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0) << "after the start notice a detection is served";
+    mprsrv_ResetPower();
+    mprsrv_Init();
+    EXPECT_EQ(0, MPRSRV_SendEventNotifyCb(detected.data()));
+    EXPECT_LE(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0) << "left to the next start's notice";
+    ASSERT_EQ(0, MPRSRV_SendEventNotifyCb(start.data()));
+    ASSERT_GT(CMN_RcvMbfTmo(MPRSRV_MBF, &posted, 0), 0);
+    EXPECT_EQ(MPRSRV_REQ_PREPARE_LOAD, posted.id);
+}
+
 TEST_F(MediaEntries, TheFileServersMediaEventsAreCompletionsOfTheChartsOrGoToTheEventManager) {
     struct Case {
         uint16_t event;

@@ -49,6 +49,8 @@ protected:
     void SetUp() override {
         testkit::fresh_machine("mprsrv");
         CMN_CreateOsalObjects();
+        // As the server's task starts: no power request or USB entry of a case before.
+        mprsrv_ResetPower();
         mprsrv_Init();
         mprsrv_ClearScripts();
         mprsrv_ClearStepTrace();

@@ -51,7 +51,21 @@ void post(uint32_t category, uint32_t id, uint32_t callback) {
     ASSERT_EQ(0, CMN_SndMbf(MPRSRV_MBF, &message, sizeof message));
 }
 
-TEST(MprsrvTask, RunsRequestsFromItsMailboxAndReportsTheirEnds) {
+// The case's reports start from none; its task ends with its machine, so that it takes
+// nothing from a later case's mailbox.
+class MprsrvTask : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::lock_guard<sys::Mutex> hold(s_task_reports_lock);
+        s_task_reports.clear();
+    }
+    void TearDown() override {
+        MPRSRV_SetCallbackFunc(nullptr);
+        testkit::end_machine();
+    }
+};
+
+TEST_F(MprsrvTask, RunsRequestsFromItsMailboxAndReportsTheirEnds) {
     testkit::fresh_machine("mprsrv-task");
     CMN_CreateOsalObjects();
     MPRSRV_SetCallbackFunc(task_record_report);
@@ -71,7 +85,6 @@ TEST(MprsrvTask, RunsRequestsFromItsMailboxAndReportsTheirEnds) {
     ASSERT_TRUE(wait_reports(4));
     std::vector<std::pair<uint16_t, uint16_t>> expected = {{4, 4}, {6, 60}, {5, 4}, {1, 4}};
     EXPECT_EQ(expected, task_reports());
-    MPRSRV_SetCallbackFunc(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_ipcm.h"
+#include "app/extif/tests/companion_link_fixture.h"
 #include "drivers/corehub/corehub.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
@@ -31,9 +32,8 @@ constexpr int64_t kSecond = 1000 * 1000 * 1000;
 
 uint8_t avc_mp4_settings(int32_t) { return 0; }
 
-// Kept for the process: the receive task polls the driver's files to the end.
-sim::pl320::Pl320* s_mailbox = nullptr;
-sim::Companion* s_companion = nullptr;
+// The case's link to the companion.
+ipcm_test::CompanionLink s_link;
 
 // The width and height of a baseline JPEG's frame, or {0, 0}.
 std::pair<uint32_t, uint32_t> jpeg_size(const uint8_t* p, uint32_t size) {
@@ -51,30 +51,7 @@ class RecCompanion : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        CMN_Setconf_Param();
-        CMN_SchedClockOpen();
-        ipcm_Close();
-        klib::set_console_loglevel(0);
-        s_mailbox = new sim::pl320::Pl320();
-        s_mailbox->attach();
-        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
-        sim::Companion::Options options;
-        options.variant = 1;
-        s_companion = new sim::Companion(*s_mailbox, options);
-        s_companion->start();
-        EXTIF_Init();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_ipcm();
-            return nullptr;
-        }, nullptr), 0);
-        for (int i = 0; i < 100 && m_isPortOpen != 1; ++i) sys::sleep_ns(10 * 1000 * 1000);
-        ASSERT_EQ(m_isPortOpen, 1) << "the driver binds every port";
-        uint8_t open = 1;
-        ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC,
-                                &open),
-                  0);
-
+        ASSERT_NO_FATAL_FAILURE(s_link.start());
         mprsrv_TccmdRecReset();
         mprsrv_TccmdRecInit();
         mprsrv_SetRecSettingReader(avc_mp4_settings);
@@ -89,6 +66,7 @@ protected:
         mprsrv_ClearTcCmds();
         mprsrv_SetRecSettingReader(nullptr);
         ServerFixture::TearDown();
+        s_link.end();
     }
 
     sys::AttachThread attach_;
@@ -105,7 +83,7 @@ TEST_F(RecCompanion, TheMp4ThumbnailIsWrittenWithTheCompanionsPicture) {
     uint32_t written = 0;
     MPRSRV_MprCallback(0, 0x40008008, &written, sizeof written);
     pump();
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL, 1, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL, 1, kSecond));
 
     // The companion's answer arrives on the receive task; the chart goes on to the file server.
     FileCtrlMsg msg{};
@@ -130,7 +108,7 @@ TEST_F(RecCompanion, TheMp4ThumbnailIsWrittenWithTheCompanionsPicture) {
     // The file server's answer (here: no card), then the release.
     file_img_WriteMp4ThmMedia(&msg);
     pump();
-    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_RELEASE_MP4_THUMBNAIL, 1, kSecond));
+    ASSERT_TRUE(s_link.companion()->wait_received_count(EXTIF_CMD_ID_RELEASE_MP4_THUMBNAIL, 1, kSecond));
     std::vector<std::string> steps;
     for (const std::string& line : mprsrv_StepTrace()) steps.push_back(line.substr(line.find(' ') + 1));
     EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), "_RELEASEMP4THUMBNAIL"));
