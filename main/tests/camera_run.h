@@ -235,11 +235,17 @@ protected:
     // as a file of its own, for the tools that take no offset; false when the image has no
     // MBR or cannot be copied.
     static bool copy_volume(const std::string& image, const std::string& out) {
+        const uint64_t start = volume_start(image);
+        return start != 0 && copy_from(image, start, out);
+    }
+    // The byte where that volume starts in the image (mtools' "IMAGE@@OFFSET"); 0 when the
+    // image has no MBR.
+    static uint64_t volume_start(const std::string& image) {
         std::ifstream card(image, std::ios::binary);
         uint8_t mbr[512] = {};
-        if (!card.read(reinterpret_cast<char*>(mbr), sizeof mbr) || (mbr[510] | mbr[511] << 8) != 0xAA55) return false;
+        if (!card.read(reinterpret_cast<char*>(mbr), sizeof mbr) || (mbr[510] | mbr[511] << 8) != 0xAA55) return 0;
         const uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
-        return copy_from(image, uint64_t(first) * 512, out);
+        return uint64_t(first) * 512;
     }
 
     // The clips of the one title libbluray reads from an AVCHD tree copied out of a card

@@ -693,6 +693,37 @@ TEST_F(Found, AStillWhoseRegistrationWasCutIsInTheCardsIndexAfterThePowerOn) {
     }
 }
 
+// A still the card's AV index lists whose file the card does not hold: a registration that
+// reached the card while the card refused the still's own directory and FAT writes (the card
+// takes none until it is mounted again), or a still a computer removed. At the next power-on
+// the load removes it from the index, so the index lists what the card holds and the next
+// still takes a number of its own. Before, the index kept it for good: the load registered
+// what the index lacked, and looked no further once it listed as many stills as the card held
+// or more.
+TEST_F(Found, AStillTheIndexListsAndTheCardLacksGoesFromTheIndexAtThePowerOn) {
+    if (tools_missing() || !have("mdel")) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    const std::string on = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n";
+    const std::string off = "wait 3\npoweroff\nsuspended 60\n";
+    ASSERT_EQ(run("card vx new card.img 256\n" + on + "shoot 1\nwait 3\nshoot 1\n" + off, 90), 0) << err();
+    ASSERT_EQ(stills().size(), 2u);
+    ASSERT_EQ(indexed_contents(), 2u);
+    const uint64_t start = volume_start(image());
+    ASSERT_NE(start, 0u);
+    ASSERT_EQ(sh("mdel -i " + image() + "@@" + std::to_string(start) + " ::DCIM/100VXDCF/DSC00002.JPG"), 0);
+    ASSERT_EQ(run(on + off, 60), 0) << err();
+    ASSERT_EQ(stills().size(), 1u);
+    EXPECT_EQ(indexed_contents(), 1u) << "the still the card lacks";
+    ASSERT_EQ(run(on + "shoot 1\n" + off, 60), 0) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 2u);
+    EXPECT_EQ(indexed_contents(), 2u);
+    for (const std::string& line : shot) {
+        const std::string name = line.substr(line.rfind('/') + 1);
+        EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + name), "4272x2848") << name;
+    }
+    EXPECT_TRUE(card_clean());
+}
+
 // A new card that refuses a write as its AV index is made, and again at the wake, as the index
 // made anew writes its private file: PRV00001.BIN stays on the card with no bytes. The next
 // power-on's load removes it (it is missing to the index either way), so the card lists no

@@ -487,8 +487,12 @@ private:
     // The stills of the medium's DCF folders, or the MP4 movies of its movie folders, that the
     // AV index in use lacks (a registration the salvage rolled back after a cut, a still
     // another device wrote; registrations an index rescued to its copy lost) registered and
-    // flushed; how many were registered.
+    // flushed, and for the stills first those the index lists beyond the medium's files
+    // removed (RemoveStillsMissingFromMedium); how many were registered.
     UInt32 RegisterMissingFromIndex(bool movies);
+    // The stills the AV index lists whose DCF numbers none of the medium's files (`files`, as
+    // ListMediumFiles gives them) has, removed from the index (not flushed): how many went.
+    UInt32 RemoveStillsMissingFromMedium(AviCtrl* ctrl, const std::vector<MediumFile>& files);
     // The AV index brought in step with the loaded AVCHD database that it disagrees with (a
     // registration the card refused after the database's files were written, an index rescued
     // to a copy from before a recording): the database's repair, its chapters the index lacks

@@ -446,6 +446,41 @@ UInt32 AviMMgr::RegisterMediumMovie(AviCtrl* ctrl, const MediumFile& file, const
     return ctrl->RegisterImportMP4Content(&info, file.path.c_str(), registered, id);
 }
 
+UInt32 AviMMgr::RemoveStillsMissingFromMedium(AviCtrl* ctrl, const std::vector<MediumFile>& files) {
+    const char* text = "UInt32 AviMMgr::RemoveStillsMissingFromMedium(AviCtrl*, const std::vector<MediumFile>&)";
+    constexpr UInt32 kStills = 0x01;
+    constexpr UInt32 kFolderFirst = 100, kFolderLast = 999, kFilesPerFolder = 10000;
+    constexpr UInt32 kWords = (kFilesPerFolder + 31) / 32;
+    std::vector<UInt32> onMedium;
+    onMedium.reserve(files.size());
+    for (const MediumFile& file : files) onMedium.push_back(file.dcfNumber);
+    std::sort(onMedium.begin(), onMedium.end());
+    std::vector<UInt32> bitmap(kWords, 0);
+    UInt32 removed = 0;
+    for (UInt32 folder = kFolderFirst; folder <= kFolderLast; ++folder) {
+        if (ctrl->GetContentExistBitmap(kStills, folder, kWords, reinterpret_cast<UInt8*>(bitmap.data())) != 0) continue;
+        for (UInt32 word = 0; word < kWords; ++word) {
+            for (UInt32 bit = 0; bitmap[word] != 0 && bit < 32; ++bit) {
+                if ((bitmap[word] & (1u << bit)) == 0) continue;
+                const UInt32 dcfNumber = folder * kFilesPerFolder + word * 32 + bit;
+                UInt32 id = 0, group = 0;
+                if (std::binary_search(onMedium.begin(), onMedium.end(), dcfNumber) ||
+                    ctrl->GetContentIdFromDcfNumber(kStills, dcfNumber, &id) != 0)
+                    continue;
+                const UInt32 code = ctrl->RemoveRegisteredContents(1, &id, &group);
+                if (code != 0) {
+                    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RemoveStillsMissingFromMedium : %d Error = [%x]\n",
+                                      static_cast<int>(dcfNumber), code);
+                    MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
+                    return removed;
+                }
+                ++removed;
+            }
+        }
+    }
+    return removed;
+}
+
 UInt32 AviMMgr::RegisterMissingFromIndex(bool movies) {
     const char* text = "UInt32 AviMMgr::RegisterMissingFromIndex(bool)";
     const char* what = movies ? "movies" : "stills";
@@ -461,12 +496,23 @@ UInt32 AviMMgr::RegisterMissingFromIndex(bool movies) {
     // asks which ones, so that a medium in step is not looked up file by file.
     UInt32 indexed = 0;
     if (ctrl->GetContentsCountByType(types, &indexed) != 0) return 0;
+    // More stills in the index than the medium holds files: a still whose registration reached
+    // the card while the card refused its file's directory and FAT writes (the card then takes
+    // no writes until it is mounted again), or one a computer removed. The index shows nothing
+    // of such a still but an entry that fails to read: it goes.
+    UInt32 removed = 0;
+    if (!movies && indexed > files.size() && mp_msm->GetSalvage() == 0) {
+        removed = RemoveStillsMissingFromMedium(ctrl, files);
+        if (removed != 0 && ctrl->GetContentsCountByType(types, &indexed) != 0) indexed = 0;
+    }
     UInt32 nonEmpty = 0;
     for (const MediumFile& file : files) nonEmpty += file.size != 0 ? 1 : 0;
-    if (indexed >= nonEmpty) return 0;
+    const bool lacks = indexed < nonEmpty;
+    if (!lacks && removed == 0) return 0;
     std::stable_sort(files.begin(), files.end(), rebuild_before<MediumFile>);
     UInt32 registered = 0, code = 0;
     for (const MediumFile& file : files) {
+        if (!lacks) break;
         UInt32 id = 0;
         // An empty file is a still or a movie whose writing was cut before its first byte:
         // nothing to show.
@@ -487,15 +533,15 @@ UInt32 AviMMgr::RegisterMissingFromIndex(bool movies) {
     }
     UInt8 done = 0;
     code = 0;
-    for (int step = 0; registered != 0 && step < kRebuildFlushSteps && code == 0 && done == 0; ++step)
+    for (int step = 0; registered + removed != 0 && step < kRebuildFlushSteps && code == 0 && done == 0; ++step)
         code = ctrl->FlushAVIndexFile(&done);
     if (code != 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "RegisterMissingFromIndex : FlushAVIndexFile Error = [%x]\n",
                           code);
         MMgrErr::ReportConvError(MMgrErr::kKindAvi, kRebuildOp, code, kRebuildFile, text, __LINE__, this, true);
     }
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterMissingFromIndex : %d %s registered\n",
-                      static_cast<int>(registered), what);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "RegisterMissingFromIndex : %d %s registered, %d removed\n",
+                      static_cast<int>(registered), what, static_cast<int>(removed));
     return registered;
 }
 
