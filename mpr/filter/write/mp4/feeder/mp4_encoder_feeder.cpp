@@ -287,8 +287,23 @@ public:
             const bool stopped = stop;
             mutex.unlock();
             if (stopped) return;
-            const bool readVideo = Fill(&video);
-            const bool readAudio = Fill(&audio);
+            // The file's runs of each stream in turn while any fits, up to a step or a group
+            // of pictures: the multiplexer hears of them once. Told of every run (a chunk of
+            // the file, a picture or two), it woke, found the unit it waits for still short
+            // and slept again, at every run; on virtual time each of those woke and stopped
+            // two threads. Told of no more than a group at once, it hands the writer a unit
+            // or two, as the encoder's pace lets it, not the many units of small pictures a
+            // step holds, more than the writer's queue of recording units takes.
+            bool readVideo = false, readAudio = false;
+            const size_t firstPicture = video.next;
+            for (UInt64 batch = 0; batch < kStep && video.next - firstPicture < kPicturesAtOnce;) {
+                const UInt64 v = Fill(&video);
+                const UInt64 a = Fill(&audio);
+                if (v == 0 && a == 0) break;
+                readVideo = readVideo || v != 0;
+                readAudio = readAudio || a != 0;
+                batch += v + a;
+            }
             // The multiplexer waiting for entries looks again at once, as after the
             // encoder's news of a picture.
             if (readVideo) owner->m_videoInfo.NotifyPeer();
@@ -302,15 +317,17 @@ public:
             if (end) return;
         }
     }
+    // At most this much of a stream is read at once, so that the other is not kept waiting.
+    static constexpr UInt64 kStep = 4u << 20;
+    // The pictures of a group (half a second): a step's reads end once they hold as many.
+    static constexpr size_t kPicturesAtOnce = 15;
     // The next samples that follow each other in the file and fit the ring's room, at most
-    // a few mebibytes at once so that the other stream is not kept waiting; false when
-    // nothing fit.
-    bool Fill(Stream* s) {
+    // a step; the bytes read, 0 when nothing fit.
+    UInt64 Fill(Stream* s) {
         const size_t count = s->sizes.size();
         const UInt64 filled = s->filled.load(std::memory_order_relaxed);
         const UInt64 room = s->released.load(std::memory_order_acquire) + s->size - filled;
-        if (s->next >= count || s->sizes[s->next] > room) return false;
-        constexpr UInt64 kStep = 4u << 20;
+        if (s->next >= count || s->sizes[s->next] > room) return 0;
         size_t last = s->next;
         UInt64 run = s->sizes[last];
         while (last + 1 < count && s->offsets[last + 1] == s->offsets[last] + s->sizes[last] &&
@@ -324,7 +341,7 @@ public:
         if (run > first) ReadAt(s->ring.get(), run - first, s->offsets[s->next] + first);
         s->next = last + 1;
         s->filled.store(filled + run, std::memory_order_release);
-        return true;
+        return run;
     }
     // A read the file refuses leaves the bytes as they are: the recording's packets show it.
     void ReadAt(UInt8* to, UInt64 length, UInt64 offset) const {
