@@ -97,6 +97,36 @@ TEST(Mp4rec, AnAvcMovieRecordedOntoACardPlaysAsItsSource) {
     EXPECT_NE(out.find("no such card image"), std::string::npos) << out;
 }
 
+// A recording on virtual time is a function of its input: a movie twice the size of the
+// feeder's 16 MiB ring (read over, its reads told to the multiplexer in steps) recorded
+// twice onto copies of one fresh card leaves the same card bytes and prints the same lines.
+TEST(Mp4rec, TheSameMovieRecordedTwiceLeavesTheSameCardBytes) {
+    for (const char* tool : {"ffmpeg", "mkfs.fat", "cmp"})
+        if (mp4rec_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    const std::string& d = mp4test::scratch();
+    std::string out;
+    ASSERT_EQ(mp4rec_run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
+                         "sine=sample_rate=48000 -ac 2 -t 4 -vf noise=alls=12:allf=t -pix_fmt yuv420p -c:v libx264 "
+                         "-profile:v main -level 4.0 -preset ultrafast -x264-params cabac=1 -g 15 -b:v 16M -maxrate 16M "
+                         "-bufsize 8M -c:a aac -b:a 128k " + d + "/same4.mp4 && ffmpeg -v error -y -stream_loop 4 -i " +
+                         d + "/same4.mp4 -c copy " + d + "/same.mp4", &out), 0) << out;
+    ASSERT_EQ(mp4rec_run("stat -c %s " + d + "/same.mp4", &out), 0) << out;
+    ASSERT_GT(std::stoull(out), 32ull << 20) << "larger than two rings";
+    ASSERT_EQ(mp4rec_run("rm -f " + d + "/same.img && truncate -s 128M " + d + "/same.img && PATH=$PATH:/usr/sbin:/sbin "
+                         "mkfs.fat -F 32 " + d + "/same.img"), 0);
+    const std::string tool = camera_test_built(MP4REC_PATH);
+    std::string first, second;
+    for (std::string* log : {&first, &second}) {
+        const std::string card = d + (log == &first ? "/same1.img" : "/same2.img");
+        ASSERT_EQ(mp4rec_run("cp " + d + "/same.img " + card), 0);
+        ASSERT_EQ(mp4rec_run("CAMERA_TIME=virtual " + tool + " " + card + " " + d + "/same.mp4", log), 0) << *log;
+    }
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(mp4rec_run("cmp " + d + "/same1.img " + d + "/same2.img", &out), 0) << out;
+    mp4rec_run("rm -f " + d + "/same4.mp4 " + d + "/same.mp4 " + d + "/same.img " + d + "/same1.img " + d + "/same2.img");
+}
+
 // An MPEG-4 Visual movie with 24 kHz sound recorded as the camera's MPEG-4 files are: the
 // MPEG-4 minor version, an edit from media time 0, the audio configuration of 24 kHz stereo,
 // the source's packets; a source of the other coding is refused.

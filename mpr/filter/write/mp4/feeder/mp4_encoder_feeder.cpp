@@ -252,7 +252,8 @@ public:
     struct Stream {
         std::vector<UInt64> offsets;
         std::vector<UInt32> sizes;
-        size_t next = 0;  // the next sample to read (the thread's)
+        size_t next = 0;     // the next sample to read (the thread's)
+        UInt64 planned = 0;  // bytes past `filled` being read (the thread's)
         std::unique_ptr<UInt8, FreeRing> ring;
         UInt64 size = 0;
         std::atomic<UInt64> filled{0};
@@ -287,8 +288,35 @@ public:
             const bool stopped = stop;
             mutex.unlock();
             if (stopped) return;
-            const bool readVideo = Fill(&video);
-            const bool readAudio = Fill(&audio);
+            // The file's runs of each stream in turn while any fits, up to a step or a group
+            // of pictures: the multiplexer hears of them once. Told of every run (a chunk of
+            // the file, a picture or two), it woke, found the unit it waits for still short
+            // and slept again, at every run; on virtual time each of those woke and stopped
+            // two threads. Told of no more than a group at once, it hands the writer a unit
+            // or two, as the encoder's pace lets it, not the many units of small pictures a
+            // step holds, more than the writer's queue of recording units takes.
+            bool readVideo = false, readAudio = false;
+            const size_t firstPicture = video.next;
+            reads.clear();
+            for (UInt64 batch = 0; batch < kStep && video.next - firstPicture < kPicturesAtOnce;) {
+                const UInt64 v = Plan(&video);
+                const UInt64 a = Plan(&audio);
+                if (v == 0 && a == 0) break;
+                readVideo = readVideo || v != 0;
+                readAudio = readAudio || a != 0;
+                batch += v + a;
+            }
+            if (!reads.empty()) {
+                // Work on the host that ends by itself: the machine goes on meanwhile (the
+                // writer's card writes of what the multiplexer took before), and on virtual
+                // time this thread is back at the first moment nothing else is ready, however
+                // long the host took. The bytes lie past what the rings offer: nobody looks
+                // at them before they are published, back in the machine.
+                sys::OutsideWork outside;
+                for (const Read& r : reads) ReadAt(r.to, r.length, r.offset);
+            }
+            Publish(&video);
+            Publish(&audio);
             // The multiplexer waiting for entries looks again at once, as after the
             // encoder's news of a picture.
             if (readVideo) owner->m_videoInfo.NotifyPeer();
@@ -302,29 +330,43 @@ public:
             if (end) return;
         }
     }
-    // The next samples that follow each other in the file and fit the ring's room, at most
-    // a few mebibytes at once so that the other stream is not kept waiting; false when
-    // nothing fit.
-    bool Fill(Stream* s) {
+    // At most this much of a stream is read at once, so that the other is not kept waiting.
+    static constexpr UInt64 kStep = 4u << 20;
+    // The pictures of a group (half a second): a step's reads end once they hold as many.
+    static constexpr size_t kPicturesAtOnce = 15;
+    // A read of the file into a ring.
+    struct Read {
+        UInt8* to;
+        UInt64 length;
+        UInt64 offset;
+    };
+    // The next samples that follow each other in the file and fit the ring's room past what
+    // is planned already, at most a step: their reads added to `reads` (at most two: up to
+    // the ring's end, and on from its start). The bytes planned; 0 when nothing fit.
+    UInt64 Plan(Stream* s) {
         const size_t count = s->sizes.size();
-        const UInt64 filled = s->filled.load(std::memory_order_relaxed);
+        const UInt64 filled = s->filled.load(std::memory_order_relaxed) + s->planned;
         const UInt64 room = s->released.load(std::memory_order_acquire) + s->size - filled;
-        if (s->next >= count || s->sizes[s->next] > room) return false;
-        constexpr UInt64 kStep = 4u << 20;
+        if (s->next >= count || s->sizes[s->next] > room) return 0;
         size_t last = s->next;
         UInt64 run = s->sizes[last];
         while (last + 1 < count && s->offsets[last + 1] == s->offsets[last] + s->sizes[last] &&
                run + s->sizes[last + 1] <= room && run < kStep) {
             run += s->sizes[++last];
         }
-        // At most two pieces: up to the ring's end, and on from its start.
         const UInt64 at = filled % s->size;
         const UInt64 first = std::min(run, s->size - at);
-        ReadAt(s->ring.get() + at, first, s->offsets[s->next]);
-        if (run > first) ReadAt(s->ring.get(), run - first, s->offsets[s->next] + first);
+        reads.push_back({s->ring.get() + at, first, s->offsets[s->next]});
+        if (run > first) reads.push_back({s->ring.get(), run - first, s->offsets[s->next] + first});
         s->next = last + 1;
-        s->filled.store(filled + run, std::memory_order_release);
-        return true;
+        s->planned += run;
+        return run;
+    }
+    // The planned bytes, read, are offered.
+    static void Publish(Stream* s) {
+        if (s->planned == 0) return;
+        s->filled.store(s->filled.load(std::memory_order_relaxed) + s->planned, std::memory_order_release);
+        s->planned = 0;
     }
     // A read the file refuses leaves the bytes as they are: the recording's packets show it.
     void ReadAt(UInt8* to, UInt64 length, UInt64 offset) const {
@@ -338,6 +380,7 @@ public:
     Feeder* owner = nullptr;
     int fd = -1;
     Stream video, audio;
+    std::vector<Read> reads;  // the thread's, of one step
     sys::Mutex mutex;
     sys::CondVar wake;
     UInt32 generation = 0;  // counts releases (under the mutex)
@@ -427,6 +470,11 @@ bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ri
     f->mp_source = source;
     sys::ThreadAttr attr;
     attr.name = "mp4 feeder";
+    // Above the multiplexer (80) and the writer (86), as the encoder is: room released wakes
+    // it at once, and its read of the file runs on the host beside their work instead of
+    // after it, when nothing else was ready.
+    attr.policy = sys::Policy::Fifo;
+    attr.priority = 87;
     if (sys::thread_create(&source->thread, attr, &MovieSource::Run, source) != 0) {
         f->mp_source = nullptr;
         delete source;
