@@ -6,20 +6,13 @@
 // the next start is refused as the card being full.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "main/tests/camera_run.h"
@@ -129,46 +122,13 @@ protected:
     }
 };
 
-// The rows of one preset record the same pictures with the same settings, so the encoder's
-// kept units of the row that records first serve the other (CameraRun's kept units, for the
-// build folder) where its stream stays within what is kept of one (the veryfast rows' does;
-// the superfast rows' goes past it, the ultrafast rows encode in a few seconds). Rows that ran
-// side by side (CTest starts its cases a few at a time, in their order) both encoded the whole:
-// such a row's recording holds the build folder's lock of its preset, and a row that finds it
-// held waits for the other's end, a minute and a half at most (on real time: another
-// process), then records with what is kept by then.
-class PresetTurn {
-public:
-    explicit PresetTurn(const std::string& preset) {
-        const std::filesystem::path folder = camera_test_built("../test-inputs");
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        fd_ = ::open((folder / ("full-card-" + preset + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(90));
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
-        }
-    }
-    ~PresetTurn() {
-        if (fd_ >= 0) ::close(fd_);  // the lock goes with its descriptor
-    }
-    PresetTurn(const PresetTurn&) = delete;
-    PresetTurn& operator=(const PresetTurn&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 struct FullCardRow {
     const char* preset;  // the simulated encoder's x264 preset
     int kib;             // the card's size: 256 MiB as FAT32 (512-byte clusters), 64 MiB as FAT16 (2 KiB)
-    bool preset_turn;    // recorded in its preset's turn (PresetTurn)
+    // Recorded in its preset's turn (EncoderTurn): the other row's recording is the same, and
+    // the veryfast rows' stream stays within what is kept of one (the superfast rows' goes past
+    // it, the ultrafast rows encode in a few seconds).
+    bool preset_turn;
 };
 
 class FullCardRecording : public FullCard, public ::testing::WithParamInterface<FullCardRow> {};
@@ -210,8 +170,8 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
     // went past two minutes on two cores at load 33: the limit is there for a hang, within the
     // entry's 300 s.
     {
-        std::unique_ptr<PresetTurn> turn;
-        if (row.preset_turn) turn = std::make_unique<PresetTurn>(row.preset);
+        std::unique_ptr<EncoderTurn> turn;
+        if (row.preset_turn) turn = std::make_unique<EncoderTurn>(std::string("full-card-") + row.preset);
         ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 240), 0) << err();
     }
     const std::vector<int> before = states(kTypeRec);

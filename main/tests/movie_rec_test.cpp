@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1270,7 +1271,14 @@ protected:
                 ASSERT_EQ(run(start + press + c.interruption + answers + press + "wait 3\n" + press + "wait 3\nend\n", 240), 0)
                     << err();
             } else {
-                ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                {
+                    // A recording the power cuts is the beginning of a longer one the power cuts
+                    // later: after the 40 s one, the 30 s and 5 s ones take its kept units.
+                    std::unique_ptr<EncoderTurn> turn;
+                    if (std::string(c.interruption).find("crash-after") != std::string::npos)
+                        turn = std::make_unique<EncoderTurn>("interrupted-recording-power-cut");
+                    ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                }
                 ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
                 ASSERT_EQ(run(start + answers + "end\n", 120), 0) << err();
             }
