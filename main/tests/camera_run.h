@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,41 @@
 #include "cmake/folder_watch.h"
 #include "cmake/test_main.h"
 #include "platform/posix/blog.h"
+
+// A turn at recording what other cases record too. Cases that record the same pictures with
+// the same settings take the encoder's units the first one kept (CameraRun's kept units, for
+// the build folder) where the later stream is the earlier one or a beginning of it cut off by
+// the power; cases that CTest starts side by side both encode the whole. Such a case's
+// recording holds the build folder's lock of `name` for the object's life, and a case that
+// finds it held waits for the other's end, a minute and a half at most (on real time: another
+// process), then records with what is kept by then.
+class EncoderTurn {
+public:
+    explicit EncoderTurn(const std::string& name) {
+        const std::filesystem::path folder = camera_test_built("../test-inputs");
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        fd_ = ::open((folder / ("turn-" + name + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(90));
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+        }
+    }
+    ~EncoderTurn() {
+        if (fd_ >= 0) ::close(fd_);  // the lock goes with its descriptor
+    }
+    EncoderTurn(const EncoderTurn&) = delete;
+    EncoderTurn& operator=(const EncoderTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 class CameraRun : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,10 @@ protected:
 struct FullCardRow {
     const char* preset;  // the simulated encoder's x264 preset
     int kib;             // the card's size: 256 MiB as FAT32 (512-byte clusters), 64 MiB as FAT16 (2 KiB)
+    // Recorded in its preset's turn (EncoderTurn): the other row's recording is the same, and
+    // the veryfast rows' stream stays within what is kept of one (the superfast rows' goes past
+    // it, the ultrafast rows encode in a few seconds).
+    bool preset_turn;
 };
 
 class FullCardRecording : public FullCard, public ::testing::WithParamInterface<FullCardRow> {};
@@ -164,7 +169,11 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
     // encoding is the case's time (some 80 s at the veryfast preset on a quiet machine), which
     // went past two minutes on two cores at load 33: the limit is there for a hang, within the
     // entry's 300 s.
-    ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 240), 0) << err();
+    {
+        std::unique_ptr<EncoderTurn> turn;
+        if (row.preset_turn) turn = std::make_unique<EncoderTurn>(std::string("full-card-") + row.preset);
+        ASSERT_EQ(run(std::string(kStart) + movie() + "avwait param 39 2 110\nwait 3\nend\n", 240), 0) << err();
+    }
     const std::vector<int> before = states(kTypeRec);
     const std::vector<int> recording = {470, 461, 462, 464, 468, 465};
     EXPECT_NE(std::search(before.begin(), before.end(), recording.begin(), recording.end()), before.end())
@@ -189,9 +198,9 @@ TEST_P(FullCardRecording, TheRecordingStopsWithRoomForItsClosing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PresetsAndCards, FullCardRecording,
-                         ::testing::Values(FullCardRow{"ultrafast", 262144}, FullCardRow{"superfast", 262144},
-                                           FullCardRow{"veryfast", 262144}, FullCardRow{"ultrafast", 65536},
-                                           FullCardRow{"superfast", 65536}, FullCardRow{"veryfast", 65536}),
+                         ::testing::Values(FullCardRow{"ultrafast", 262144, false}, FullCardRow{"superfast", 262144, false},
+                                           FullCardRow{"veryfast", 262144, true}, FullCardRow{"ultrafast", 65536, false},
+                                           FullCardRow{"superfast", 65536, false}, FullCardRow{"veryfast", 65536, true}),
                          [](const ::testing::TestParamInfo<FullCardRow>& info) {
                              return std::string(info.param.preset) + (info.param.kib == 262144 ? "256MiB" : "64MiB");
                          });

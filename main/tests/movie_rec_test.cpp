@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1200,6 +1201,8 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
 // reads the chapters, nothing asks again, and a still and the next recording are made.
 class InterruptedRecording : public MovieRecording {
 protected:
+    // The card pulled 30 s into an AVCHD recording (two cases' interruption).
+    static constexpr const char* kPulledAt30 = "wait 30\nremove card vx\n";
     enum Outcome { kRemoved, kKept, kGivenUp };
     struct Row {
         const char* name;
@@ -1270,7 +1273,18 @@ protected:
                 ASSERT_EQ(run(start + press + c.interruption + answers + press + "wait 3\n" + press + "wait 3\nend\n", 240), 0)
                     << err();
             } else {
-                ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                {
+                    // A recording the power cuts is the beginning of a longer one the power cuts
+                    // later: after the 40 s one, the 30 s and 5 s ones take its kept units. The
+                    // card pulled 30 s in ends the same recording as another case's pull does.
+                    const std::string cut = c.interruption;
+                    std::unique_ptr<EncoderTurn> turn;
+                    if (cut.find("crash-after") != std::string::npos)
+                        turn = std::make_unique<EncoderTurn>("interrupted-recording-power-cut");
+                    else if (cut.rfind(kPulledAt30, 0) == 0)
+                        turn = std::make_unique<EncoderTurn>("interrupted-recording-card-pulled-30s");
+                    ASSERT_EQ(run(start + press + c.interruption, 240), 0) << err();
+                }
                 ASSERT_NE(files("AVCHD/BDMV/STREAM").find("00001.MTS"), std::string::npos) << "the cut recording's stream";
                 ASSERT_EQ(run(start + answers + "end\n", 120), 0) << err();
             }
@@ -1463,11 +1477,15 @@ TEST_F(InterruptedRecording, AnotherCardIsNotAskedAboutAPulledCardsMovieAndThePu
         for (const std::string& image : {card, other})
             ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
         // Pulled 30 s into the recording; the other card in the running camera, a shot on it.
-        ASSERT_EQ(run(begin("card.img", row) + press + "wait 30\nremove card vx\nwait 3\ninsert card vx other.img\nwait 6\n"
-                          "shoot 1\nwait 3\npoweroff\n",
-                      240),
-                  0)
-            << err();
+        {
+            std::unique_ptr<EncoderTurn> turn;
+            if (*row.type == '\0') turn = std::make_unique<EncoderTurn>("interrupted-recording-card-pulled-30s");
+            ASSERT_EQ(run(begin("card.img", row) + press + kPulledAt30 + "wait 3\ninsert card vx other.img\nwait 6\n"
+                              "shoot 1\nwait 3\npoweroff\n",
+                          240),
+                      0)
+                << err();
+        }
         const size_t seen = shown_repair_states().size();
         for (int state : shown_repair_states())
             EXPECT_TRUE(state != 1430 && state != 1444) << "the other card asked about the first card's movie: " << state;

@@ -47,11 +47,39 @@ constexpr uint16_t kSysConf1Default = 0x40C0;
 constexpr uint32_t kPages = 64;
 constexpr uint32_t kPinBit = 1u << 22;
 
+// Whether the bytes are all 0xFF (erased), a word at a time.
 bool all_ff(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word != ~uint64_t{0}) return false;
+    }
+    for (; i < n; ++i) {
         if (p[i] != 0xFF) return false;
     }
     return true;
+}
+
+// The image file holds the chip's bytes inverted, so that its holes read as erased: the bytes
+// read from it turned into the chip's in place, a word at a time (a byte at a time, through the
+// buffer's iterators, it was a fortieth of the AVCHD tool's runs). True when they were all 0:
+// nothing programmed.
+bool invert_from_image(uint8_t* p, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        any |= word;
+        word = ~word;
+        std::memcpy(p + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) {
+        any |= p[i];
+        p[i] = static_cast<uint8_t>(~p[i]);
+    }
+    return any == 0;
 }
 
 struct Fault {
@@ -573,12 +601,7 @@ private:
                     static_cast<ssize_t>(buffer.size())) {
                     continue;
                 }
-                bool blank = true;
-                for (uint8_t& b : buffer) {
-                    b = static_cast<uint8_t>(~b);
-                    if (b != 0xFF) blank = false;
-                }
-                if (blank) continue;
+                if (invert_from_image(buffer.data(), buffer.size())) continue;
                 PageData& p = flash_->pages[static_cast<uint32_t>(key)];
                 p.data.assign(buffer.begin(), buffer.begin() + geo_.page_bytes());
                 p.spare.assign(buffer.begin() + geo_.page_bytes(), buffer.end());
