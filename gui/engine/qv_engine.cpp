@@ -66,6 +66,7 @@ int32_t QvEngine_startup(uint32_t width, uint32_t height) {
     QvMessage_start();
     QvSurface_startup();
     QvRectPool_reset();
+    QvRenderNode_startup();
     QvEngine_dropPendingTextures();
     qvText_startup();
     s_engine.mode = 0;

@@ -39,12 +39,13 @@ void mark(QvRenderNode* node) {
     if (node != nullptr) node->changeMark |= 1;
 }
 
-// Walks deeper than the stack leave nodes out; that is said, the first time and then every
-// hundredth time, so a scene that is too deep shows up without flooding the output.
+// Walks deeper than the stack leave nodes out; that is said, the first time after the
+// engine's start-up and then every hundredth time, so a scene that is too deep shows up
+// without flooding the output.
+uint32_t s_skipReports = 0;
 void note_skipped(const char* walk, uint32_t skipped) {
-    static uint32_t s_count = 0;
     if (skipped == 0) return;
-    if (s_count++ % 100 == 0)
+    if (s_skipReports++ % 100 == 0)
         qvDebugLog("%s: render tree deeper than %d nodes, %u not visited\n", walk, QV_NODE_WALK_DEPTH, skipped);
 }
 
@@ -143,6 +144,8 @@ int32_t draw_group(void*, void*, QvRenderNode* node, const uint32_t*) {
 }
 
 }  // namespace
+
+void QvRenderNode_startup() { s_skipReports = 0; }
 
 int32_t QvRenderNode_init(QvRenderNode* node, uint16_t kind, const QvNodeClass* cls) {
     if (node == nullptr || !node_class_ok(cls)) return kNodeFailed;

@@ -155,6 +155,9 @@ int32_t QvRenderNode_isChainChanged(QvRenderNode* const* list, uint32_t count);
 int32_t QvRenderNode_projectOrigin(QvRenderNode* node, const QvCamera* camera, int32_t* x, int32_t* y, int32_t* depth);
 // The same, only when the node or its chain changed since the last projection.
 void QvRenderNode_updateProjection(QvRenderNode* node, const QvCamera* camera);
+// At the engine's start-up: the reports of walks too deep for their stack count afresh, so
+// the first such walk after a start is said whatever the engine's earlier runs walked.
+void QvRenderNode_startup();
 
 // Group node (kind 52) and entity node (kind 50), allocated in the arena.
 int32_t QvGroupNode_init(QvRenderNode* node);

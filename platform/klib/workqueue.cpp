@@ -1,9 +1,13 @@
-// The shared work queue: one kernel thread, started on first use, for the whole process.
+// The shared work queue: one kernel thread of the machine, started on its first use. A
+// process that holds one machine after another starts it again in the next machine.
 #include "platform/klib/workqueue.h"
+
+#include <cstdint>
 
 #include "platform/klib/sched.h"
 #include "platform/klib/spinlock.h"
 #include "platform/klib/wait.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -14,8 +18,12 @@ struct SharedQueue {
     unsigned long queued = 0;  // items ever queued
     unsigned long done = 0;    // items run or cancelled
     bool started = false;
+    uint64_t machine = 0;  // sys::machines_ended() when the queue was last used
 };
 
+// The queue as the calling machine finds it. Its thread stopped with the machine that
+// started it: a later machine starts with the queue empty and no thread, as a power-on
+// does (the items an ended machine left queued are its own and are not run).
 SharedQueue& shared_queue() {
     static auto* q = [] {
         auto* s = new SharedQueue();
@@ -23,6 +31,17 @@ SharedQueue& shared_queue() {
         init_waitqueue_head(&s->wait);
         return s;
     }();
+    const uint64_t machine = sys::machines_ended();
+    unsigned long flags;
+    local_irq_save(flags);
+    if (q->machine != machine) {
+        q->machine = machine;
+        INIT_LIST_HEAD(&q->items);
+        q->running = nullptr;
+        q->done = q->queued;
+        q->started = false;
+    }
+    local_irq_restore(flags);
     return *q;
 }
 

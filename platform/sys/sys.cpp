@@ -1249,6 +1249,11 @@ void machine_end() {
     advance_locked(lock);
 }
 
+uint64_t machines_ended() {
+    KernelLock lock = kernel_lock();
+    return kernel().generation;
+}
+
 bool machine_suspended() {
     KernelLock lock = kernel_lock();
     return kernel().suspended;

@@ -429,6 +429,9 @@ bool machine_suspended();
 // rather than joining them. A suspend of the machine ends too. The caller's thread and
 // threads made afterwards belong to the next machine.
 void machine_end();
+// How many machines have ended so far (machine_end's count): a module that keeps a thread of
+// a machine in the process's state sees by it that the thread stopped with its machine.
+uint64_t machines_ended();
 // Marks the calling thread as outside the simulated machine (the scenario runner): its
 // timed waits end on time while the machine is suspended.
 void outside_machine();

@@ -1,5 +1,6 @@
 #include "sim/testkit/testkit.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -96,6 +97,16 @@ bool maps_ram(void* mapped, uint32_t phys, size_t size) {
         view[at] = kept;
     }
     return same;
+}
+
+void* global_symbol(const char* name) {
+    // The program's handle searches the program and the global scope without recording a
+    // dependency on the object where the name is found.
+    void* program = ::dlopen(nullptr, RTLD_NOW);
+    if (program == nullptr) return nullptr;
+    void* found = ::dlsym(program, name);
+    ::dlclose(program);
+    return found;
 }
 
 }  // namespace testkit

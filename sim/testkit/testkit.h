@@ -33,5 +33,11 @@ std::vector<posix::BlogRecord> blog(const std::string& device);
 // simulated RAM at `phys`: a byte written through the mapping at either end is there. The
 // bytes are as they were afterwards.
 bool maps_ram(void* mapped, uint32_t phys, size_t size);
+// The address a module loaded now would bind `name` to (the program's own symbols and those
+// of the objects loaded RTLD_GLOBAL, the loadable twins among them), or null. Unlike a
+// dlsym through RTLD_DEFAULT, the look-up does not tie the object found to the program: the
+// loader would keep that object mapped for good, so that a twin removed and loaded again
+// found its statics as its first load left them.
+void* global_symbol(const char* name);
 
 }  // namespace testkit

@@ -24,11 +24,13 @@
 
 namespace {
 
-// A folder of the sandbox with files of given sizes and modification times.
+// A folder of the sandbox with files of given sizes and modification times. It is made empty:
+// the sandbox lives as long as the process, and a case run before may have left its files.
 std::string avi_make_folder(const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
     sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-" + std::to_string(getpid()));
     std::string folder = "/card/" + name;
+    std::filesystem::remove_all(sys::host_path(folder, true));
     std::filesystem::create_directories(sys::host_path(folder, true));
     return folder;
 }

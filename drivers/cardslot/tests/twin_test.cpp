@@ -3,8 +3,6 @@
 // the SDIO calls of sdhost_drv are visible to the modules loaded after them.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -23,10 +21,10 @@ TEST(LoadableCardDrivers, LoadAfterTheLedCoreAndExportOnlyTheSdioCalls) {
     EXPECT_TRUE(posix::has_node("/dev/vx-char"));
     EXPECT_TRUE(posix::has_node("/dev/mmca-char"));
     EXPECT_TRUE(posix::has_node("/dev/mmcb-char"));
-    EXPECT_NE(::dlsym(RTLD_DEFAULT, "mmcio_mount"), nullptr);
-    EXPECT_NE(::dlsym(RTLD_DEFAULT, "mmcio_write_iomem"), nullptr);
-    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "vxd_mount"), nullptr);          // private to cardslot_drv
-    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "mmc_hw_exec_command"), nullptr);  // private to sdhost_drv
+    EXPECT_NE(testkit::global_symbol("mmcio_mount"), nullptr);
+    EXPECT_NE(testkit::global_symbol("mmcio_write_iomem"), nullptr);
+    EXPECT_EQ(testkit::global_symbol("vxd_mount"), nullptr);            // private to cardslot_drv
+    EXPECT_EQ(testkit::global_symbol("mmc_hw_exec_command"), nullptr);  // private to sdhost_drv
     EXPECT_EQ(klib::rmmod("sdhost_drv"), 0);
     EXPECT_EQ(klib::rmmod("cardslot_drv"), 0);
     EXPECT_FALSE(posix::has_node("/dev/vx-char"));

@@ -1,9 +1,8 @@
 // The loadable corehub2_drv.so: loaded into a process that holds the kernel layer, it
-// serves its nodes like the built-in twin, and only its exported symbols (the LED core
-// and the flash entry points) are visible to the modules loaded after it.
+// serves its nodes like the built-in twin, only its exported symbols (the LED core and the
+// flash entry points) are visible to the modules loaded after it, and removed it loads again.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 
 #include "drivers/corehub2/led.h"
@@ -36,17 +35,22 @@ TEST(LoadableTwin, ServesTheLedAndExportsOnlyItsSymbols) {
     EXPECT_EQ(posix::ioctl(fd, 1, &record), 0);
     posix::close(fd);
 
-    auto** core = static_cast<LedCore**>(::dlsym(RTLD_DEFAULT, "pLedCore"));
+    auto** core = static_cast<LedCore**>(testkit::global_symbol("pLedCore"));
     ASSERT_NE(core, nullptr);
     EXPECT_STREQ((*core)->name, "led-core");
-    EXPECT_NE(::dlsym(RTLD_DEFAULT, "pLedPlugin_gpio"), nullptr);
-    EXPECT_NE(::dlsym(RTLD_DEFAULT, "sdm_suspend_device"), nullptr);
-    EXPECT_NE(::dlsym(RTLD_DEFAULT, "onenand_register"), nullptr);
-    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "sdm_init"), nullptr);       // private to the module
-    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "debug_flag"), nullptr);
+    EXPECT_NE(testkit::global_symbol("pLedPlugin_gpio"), nullptr);
+    EXPECT_NE(testkit::global_symbol("sdm_suspend_device"), nullptr);
+    EXPECT_NE(testkit::global_symbol("onenand_register"), nullptr);
+    EXPECT_EQ(testkit::global_symbol("sdm_init"), nullptr);  // private to the module
+    EXPECT_EQ(testkit::global_symbol("debug_flag"), nullptr);
 
     EXPECT_EQ(klib::rmmod("corehub2_drv"), 0);
     EXPECT_FALSE(posix::has_node("/dev/led"));
+
+    // Removed, it loads again as at the first insmod, its parameters known.
+    ASSERT_EQ(klib::insmod_file(COREHUB2_DRV_MODULE, "debug_flag=0"), 0);
+    EXPECT_TRUE(posix::has_node("/dev/led"));
+    EXPECT_EQ(klib::rmmod("corehub2_drv"), 0);
 }
 
 }  // namespace

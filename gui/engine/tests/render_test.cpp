@@ -364,6 +364,31 @@ TEST_F(Render, AWalkThatCannotReachTheBottomOfATreeSaysSo) {
     for (QvRenderNode& n : chain) QvRenderNode_term(&n);
 }
 
+// The count of too-deep walks starts again with the engine: after a start-up (here the end of
+// the machine and a new one, as a power cycle) the first too-deep walk is said, the next
+// ones of the hundred are not.
+TEST_F(Render, TheFirstWalkTooDeepAfterEachStartIsSaid) {
+    auto deep_walk_said = [] {
+        std::vector<QvRenderNode> chain(32);
+        for (QvRenderNode& n : chain) EXPECT_EQ(QvRenderNode_initDefault(&n), 0);
+        for (size_t i = 1; i < chain.size(); ++i) EXPECT_EQ(QvRenderNode_attach(&chain[i - 1], &chain[i]), 0);
+        for (QvRenderNode& n : chain) n.changeMark = 0;
+        chain.back().changeMark = 1;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(QvRenderNode_updateSubtree(&chain[0]), 0);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        for (size_t i = chain.size() - 1; i >= 1; --i) QvRenderNode_detach(&chain[i]);
+        for (QvRenderNode& n : chain) QvRenderNode_term(&n);
+        return out.find("render tree deeper than 30 nodes, 1 not visited") != std::string::npos;
+    };
+    for (int start = 0; start < 2; ++start) {
+        TearDown();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        EXPECT_TRUE(deep_walk_said()) << "start " << start;
+        EXPECT_FALSE(deep_walk_said()) << "start " << start;
+    }
+}
+
 TEST_F(Render, AWideTreeIsWalkedWholeWhateverItsWidth) {
     // A root with 35 children, the last with two of its own: every node is visited.
     std::vector<QvRenderNode> nodes(38);

@@ -3739,7 +3739,8 @@ TEST_F(AviMMgrRepair, TheLoadRepairsAnIndexTheAvcHdDatabaseDisagreesWith) {
 
 namespace avi_mmgr_test {
 
-// A database whose directory renames go well and whose rename estimate is 11.
+// A database whose directory renames go well and whose rename estimate is 11 (the case
+// counts from nothing each time it runs).
 UInt32 g_renames = 0, g_lastRenameMode = 9;
 class RenameSequence : public hdAvcIfo_Sequence {
 public:
@@ -3757,6 +3758,8 @@ public:
 hdAvcIfo_dummySequence* avi_test_rename_sequence(UInt32 deviceType) { return new RenameSequence(deviceType); }
 
 TEST_F(AviMMgrRepair, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepairLetsItGoAgain) {
+    g_renames = 0;
+    g_lastRenameMode = 9;
     ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repair2", avi_test_rename_sequence));
     AviMMgr* m = mp_mmgr;
     MsmIf* msm = m->GetMsm();

@@ -91,6 +91,9 @@ protected:
                                               static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
         sim::avcodec_engine(false);  // the test writes the codec's indexes itself
         CodecDrv::Open();
+        // The RAM outlasts a machine of the process: the area is cleared, as a power-on
+        // finds it, so that no index an earlier case left in its status records counts.
+        hw::ram_zero(kAreaPhys, kAreaSize);
         m_base = static_cast<UInt8*>(hw::ram_ptr(kAreaPhys, kAreaSize));
         m_offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(m_base)) - kAreaPhys;
     }

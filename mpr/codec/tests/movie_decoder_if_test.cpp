@@ -128,6 +128,7 @@ TEST_F(DecoderTest, TablesHoldOneEntryLessThanTheirSizeAndRingsWrapInTwoSpans) {
     m_videoInfo.GetWritePointer(&list);
     void* entry = nullptr;
     list.Get(0, &entry, &size);
+    ASSERT_NE(entry, nullptr) << "the run offers room in the information table";
     auto* info = static_cast<CodecInfoEntry*>(entry);
     info->type = kInfoStream;
     info->length = 3000;

@@ -25,6 +25,11 @@ protected:
 };
 
 TEST_F(DfsConsoleVolume, GrammarAndSwitches) {
+    // The switches live as long as the process: write verify goes back as the case found it.
+    struct KeepWriteVerify {
+        UInt8 kept = dfs_Param::m_writeVerify;
+        ~KeepWriteVerify() { dfs_Param::m_writeVerify = kept; }
+    } keep;
     EXPECT_NE(Run("DFS").find(": Few argument(s)."), std::string::npos);
     std::string names = Run("DFS ?");
     int found = 0;

@@ -76,6 +76,7 @@ UInt32 record_progress(UInt32, const UInt32* data, UInt32 count, void*) {
 }
 
 TEST_F(DfsParam, AProgressThatFallsBackTracesItsLastValue) {
+    s_reported.clear();
     dfs_Debug::m_bInfo = true;
     ASSERT_EQ(Progress::SetCallBackFunc(Progress::kFormat, record_progress, nullptr), 0u);
     std::string out;

@@ -332,6 +332,12 @@ module_exit(test_exit);
 KLIB_DECLARE_MODULE(klib_test_mod);
 
 TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
+    // The module's statics as a first load finds them, and its calls counted from nothing.
+    test_level = 3;
+    test_name = nullptr;
+    test_flag = false;
+    g_inits = g_exits = 0;
+    g_init_result = 0;
     EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod), "test_level=0x10 test_name=abc test_flag"), 0);
     EXPECT_TRUE(klib::module_loaded("klib_test_mod"));
     EXPECT_EQ(test_level, 16);

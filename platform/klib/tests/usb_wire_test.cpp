@@ -66,6 +66,7 @@ struct Reader {
 TEST(UsbWire, AReadRacingTheCablesEndTakesNoRequestTheDisconnectGaveBack) {
     sys::set_time_mode(sys::TimeMode::Virtual);
     sys::AttachThread attach;
+    function = Function{};  // its completions counted from nothing
     function.driver.name = "wire-test";
     function.driver.id[0] = 6;  // still image: bulk-out, bulk-in, interrupt-in
     function.driver.start = function_start;

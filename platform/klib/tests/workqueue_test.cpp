@@ -1,5 +1,6 @@
 // The shared work queue: items run in order on its own thread, an item queued twice runs
-// once, flush waits for what was queued, cancel takes a queued item back.
+// once, flush waits for what was queued, cancel takes a queued item back; a machine that
+// follows an ended one in the process is served too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,29 @@ TEST(SharedWorkQueue, ItemsRunInOrderOnceEachAndFlushWaitsForThem) {
     EXPECT_EQ(schedule_work(&items[2].work), 1);  // done items may be queued again
     flush_scheduled_work();
     EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
+}
+
+// The queue's thread stops with its machine: the next machine's items still run, on a
+// thread of its own, as after a power-on.
+TEST(SharedWorkQueue, ServesTheNextMachineAfterItsMachineEnded) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    std::vector<int> log;
+    std::string thread;
+    Item first{{}, 1, &log, &thread};
+    Item second{{}, 2, &log, &thread};
+    INIT_WORK(&first.work, run_item);
+    INIT_WORK(&second.work, run_item);
+    {
+        sys::AttachThread attach;
+        EXPECT_EQ(schedule_work(&first.work), 1);
+        flush_scheduled_work();
+        sys::machine_end();
+    }
+    sys::AttachThread attach;
+    EXPECT_EQ(schedule_work(&second.work), 1);
+    flush_scheduled_work();
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+    EXPECT_EQ(thread, "events/0");
 }
 
 TEST(SharedWorkQueue, AProcEntryCanBeMadeToFail) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "platform/sys/sys.h"
 
@@ -57,6 +58,16 @@ void* busy_then_wait(void* p) {
     }
 }
 
+// Records of threads that stay parked when their machine ends: they keep using theirs for
+// the whole run, so each run of a case makes its own (a case run again starts from new ones)
+// and all stay reachable until the process ends.
+template <typename Record>
+Record* kept_for_the_run(size_t count = 1) {
+    static auto* kept = new std::vector<Record*>();
+    kept->push_back(new Record[count]);
+    return kept->back();
+}
+
 sys::ThreadHandle start(void* (*entry)(void*), void* arg, bool outlives = false) {
     sys::ThreadAttr attr;
     attr.outlives_machine = outlives;
@@ -66,7 +77,7 @@ sys::ThreadHandle start(void* (*entry)(void*), void* arg, bool outlives = false)
 }
 
 TEST_F(MachineEnd, AWaitingThreadStopsForGoodAndItsJoinerGoesOn) {
-    static auto* t = new Ticker();  // the parked thread keeps its record for the whole run
+    auto* t = kept_for_the_run<Ticker>();
     sys::ThreadHandle h = start(tick_for_ever, t);
     sys::sleep_ns(100 * kMs);
     ASSERT_GE(t->turns.load(), 10);
@@ -78,7 +89,7 @@ TEST_F(MachineEnd, AWaitingThreadStopsForGoodAndItsJoinerGoesOn) {
 }
 
 TEST_F(MachineEnd, AThreadRunningAtTheEndStopsAtItsNextWait) {
-    static auto* b = new Busy();
+    auto* b = kept_for_the_run<Busy>();
     sys::ThreadHandle h = start(busy_then_wait, b);
     while (!b->started.load()) sys::yield();
     sys::machine_end();
@@ -90,11 +101,11 @@ TEST_F(MachineEnd, AThreadRunningAtTheEndStopsAtItsNextWait) {
 }
 
 TEST_F(MachineEnd, TheNextMachinesTimeRunsForItsOwnThreadsAlone) {
-    static auto* old_ticker = new Ticker();
+    auto* old_ticker = kept_for_the_run<Ticker>();
     start(tick_for_ever, old_ticker);
     sys::sleep_ns(50 * kMs);
     sys::machine_end();
-    static auto* next_ticker = new Ticker();
+    auto* next_ticker = kept_for_the_run<Ticker>();
     start(tick_for_ever, next_ticker);
     const int64_t before = sys::monotonic_ns();
     const int old_turns = old_ticker->turns.load();
@@ -127,7 +138,7 @@ TEST_F(MachineEnd, ASuspendedMachineEndsAwake) {
 // with their stacks: 600 of them (past what a 32-bit process has room for at the host's 8 MiB
 // a stack) leave room for the next machine's thread.
 TEST_F(MachineEnd, SixHundredParkedThreadsLeaveRoomForTheNextMachinesThread) {
-    static auto* tickers = new Ticker[600];  // the parked threads keep theirs for the whole run
+    auto* tickers = kept_for_the_run<Ticker>(600);
     for (int machine = 0; machine < 600; ++machine) {
         SCOPED_TRACE(machine);
         sys::ThreadHandle h = start(tick_for_ever, &tickers[machine]);
@@ -135,7 +146,7 @@ TEST_F(MachineEnd, SixHundredParkedThreadsLeaveRoomForTheNextMachinesThread) {
         sys::sleep_ns(10 * kMs);
         sys::machine_end();
     }
-    static auto* last = new Ticker();
+    auto* last = kept_for_the_run<Ticker>();
     sys::ThreadHandle h = start(tick_for_ever, last);
     ASSERT_NE(h, nullptr) << "no room for the next machine's thread";
     sys::sleep_ns(30 * kMs);

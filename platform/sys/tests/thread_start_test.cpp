@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "platform/sys/sys.h"
 
@@ -41,15 +42,29 @@ void* worker(void* p) {
     return nullptr;
 }
 
+// The case's workers, told to end and joined however the case ends.
+struct Workers {
+    Starter s;
+    std::vector<sys::ThreadHandle> handles;
+    ~Workers() {
+        s.done = -100;
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            s.park.wake_all(lock);
+        }
+        for (sys::ThreadHandle h : handles) sys::thread_join(h);
+    }
+};
+
 TEST_F(ThreadStart, AHigherThreadHasRunToItsFirstWaitWhenTheCreatorGoesOn) {
     sys::AttachThread attach;
-    static Starter* s = new Starter();  // the workers outlive the test
+    Workers workers;
     for (int i = 1; i <= 5; ++i) {
         sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, fifo(40 + i), worker, s), 0);
-        EXPECT_EQ(s->done.load(), i) << "thread " << i << " had not reached its first wait";
+        ASSERT_EQ(sys::thread_create(&h, fifo(40 + i), worker, &workers.s), 0);
+        workers.handles.push_back(h);
+        EXPECT_EQ(workers.s.done.load(), i) << "thread " << i << " had not reached its first wait";
     }
-    s->done = -100;
 }
 
 struct Chain {

@@ -63,19 +63,31 @@ TEST(TestFolder, GoesWhenItsProgramIsKilled) {
         ::setenv(kHoldVariable, "1", 1);
         ::unsetenv("CAMERA_TEST_TMPDIR");  // a program of its own, not a child of this one
         ::unsetenv("CAMERA_TEST_CASE_TIMEOUT");
+        // One pass of the one case, whatever run of this program started it.
+        for (const char* run : {"GTEST_REPEAT", "GTEST_SHUFFLE", "GTEST_RANDOM_SEED", "GTEST_TOTAL_SHARDS",
+                                "GTEST_SHARD_INDEX", "GTEST_FILTER"})
+            ::unsetenv(run);
         ::execl("/proc/self/exe", "test_folder_child", "--gtest_filter=TestFolder.IsTheProgramsOwn",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
-    // GoogleTest's own lines come first.
+    // GoogleTest's own lines come first (empty ones among them); the output's end ends the
+    // search.
     std::string line;
-    for (;;) {
+    for (bool ended = false; !ended;) {
         std::string next;
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') next += c;
-        if (next.empty() || next.rfind(kFolderLine, 0) == 0) {
-            if (!next.empty()) line = next.substr(std::string(kFolderLine).size());
+        ended = true;
+        while (::read(out[0], &c, 1) == 1) {
+            if (c == '\n') {
+                ended = false;
+                break;
+            }
+            next += c;
+        }
+        if (next.rfind(kFolderLine, 0) == 0) {
+            line = next.substr(std::string(kFolderLine).size());
             break;
         }
     }

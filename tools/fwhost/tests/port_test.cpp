@@ -79,9 +79,13 @@ void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
 }
 
 // Each case leaves the cable out, the update channel closed and the bridge's wait as a
-// process starts with them, however it ends.
+// process starts with them, however it ends; it counts the camera's callbacks from nothing.
 class BridgeCase : public ::testing::Test {
 protected:
+    void SetUp() override {
+        g_guard_calls = 0;
+        g_switch_calls = 0;
+    }
     void TearDown() override {
         sim::updater_usb_unplug();
         sim::updater_usb_set_channel_wait(sim::kUpdateChannelWaitMs);

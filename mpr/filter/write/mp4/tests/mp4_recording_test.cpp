@@ -1355,11 +1355,14 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
 
         // The cache's reads of the file, in order (offset, size): the first turn's video and
         // audio (refused), the audio again, then the second turn's video, after the audio.
+        // The trace ring holds the whole process's reads: the ones after this case's read of
+        // the filling file are its own.
         std::vector<std::pair<UInt32, UInt32>> reads;
         UInt32 name0 = 0, name1 = 0, offset = 0;
         for (UInt32 i = 0; i < StreamCache::GetCmdParamNum(); ++i) {
             const T_CMD_PARAM_INFO* t = StreamCache::GetCmdParam(i);
             if (t->cid != StreamCache::CID_READ) continue;
+            if (t->pid == 5 && t->param == 0x46494C4Cu) reads.clear();  // "FILL"
             if (t->pid == 5) name0 = t->param;
             if (t->pid == 6) name1 = t->param;
             if (t->pid == 8) offset = t->param;
