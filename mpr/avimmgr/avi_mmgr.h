@@ -438,7 +438,9 @@ private:
     // false. With `givenUp` the root is that of a recording whose recovery the person gave up:
     // streams of any size and no database file beside them (the recording was the root's
     // first, its database never written but to the journal), removed with its folders.
-    bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false);
+    // `unremoved`, where given, tells a root that was to go but that the medium kept (a
+    // removal refused: the medium pulled out or failing).
+    bool ClearUnstartedAvcHdRoot(const char* root, bool givenUp = false, bool* unremoved = nullptr);
     // The streams of an AVCHD root with its database ("NNNNN.MTS" of its STREAM folder) that have
     // no clip information beside them ("NNNNN.CPI" of its CLIPINF folder) removed, on a medium
     // that takes writes with no salvage pending: those of a recording whose recovery the person

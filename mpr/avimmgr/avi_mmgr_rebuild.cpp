@@ -185,7 +185,7 @@ bool AviMMgr::ListMediumFolder(dfs_Global::FindRecord* record, const std::string
     return true;
 }
 
-bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root, bool givenUp) {
+bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root, bool givenUp, bool* unremoved) {
     if (mp_dfsIf == nullptr || mp_msm->GetSalvage() != 0 || (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0) return false;
     auto* record = new (std::nothrow) dfs_Global::FindRecord{};
     if (record == nullptr) return false;
@@ -225,6 +225,7 @@ bool AviMMgr::ClearUnstartedAvcHdRoot(const char* root, bool givenUp) {
         removed = removed && MediumDfsPath(folder, path) && mp_dfsIf->Rmdir(path) == 0;
     }
     FsExclusive::WriteUnLock(mp_dfsIf, FsExclusive::WRITE_FILE);
+    if (unremoved != nullptr && !removed) *unremoved = true;
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ClearUnstartedAvcHdRoot : %s with %d streams: %s\n", root,
                       static_cast<UInt32>(files.size()), removed ? "removed" : "not removed");
     return removed;

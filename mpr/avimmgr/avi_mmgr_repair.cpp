@@ -362,14 +362,6 @@ void AviMMgr::DisposeVexaCardRestoreStatusCmd() {
         // recording given up: its journals stay on the flash through the unmount, as for a
         // salvage held back, and the recording is salvaged when the medium takes writes.
         const bool keepJournals = (cardRoot || mmcRoot) && (mp_msm->GetWriteProtect() & kNoIndexWrite) != 0;
-        if (keepJournals) {
-            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr,
-                              "DisposeVexaCardRestoreStatusCmd : kept for a medium that takes writes\\n");
-            m_bSalvageKeptForWrites = 1;
-        } else {
-            DestroyAllBackupData();
-            mp_aviAcsr->Notify(2);
-        }
         mp_msm->SetSalvage(0);
         m_bSalvageFound = 0;
         m_bPullOutMediaCalled = 0;
@@ -378,11 +370,21 @@ void AviMMgr::DisposeVexaCardRestoreStatusCmd() {
         // The recording given up goes with its journal: a root it began (streams and no
         // database beside them) would stay one no reader loads. A root with its database keeps
         // it as it was before the recording, without the recording's streams, which have no
-        // clip information.
-        if (!keepJournals && cardRoot && !ClearUnstartedAvcHdRoot("AVCHD", true))
+        // clip information. The root goes first: one the medium kept (pulled out as the answer
+        // came) keeps its journals too, and its next mount asks again.
+        bool unremoved = false;
+        if (!keepJournals && cardRoot && !ClearUnstartedAvcHdRoot("AVCHD", true, &unremoved) && !unremoved)
             ClearAvcHdStreamsWithoutClipInfo("AVCHD");
-        if (!keepJournals && mmcRoot && !ClearUnstartedAvcHdRoot("PRIVATE/AVCHD", true))
+        if (!keepJournals && mmcRoot && !ClearUnstartedAvcHdRoot("PRIVATE/AVCHD", true, &unremoved) && !unremoved)
             ClearAvcHdStreamsWithoutClipInfo("PRIVATE/AVCHD");
+        if (keepJournals || unremoved) {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr,
+                              "DisposeVexaCardRestoreStatusCmd : kept for a medium that takes writes\\n");
+            m_bSalvageKeptForWrites = 1;
+        } else {
+            DestroyAllBackupData();
+            mp_aviAcsr->Notify(2);
+        }
     }
     SetResult(MMgrId::CB_DISPOSE_RESTORE_STATUS, rc);
     mp_log->PutCmdEnd(kLogDisposeRestore, rc, __LINE__);
