@@ -247,7 +247,8 @@ class World:
         empty one, a cable pulled that is not in or plugged twice, PTP/IP with no still-image
         class chosen, a power-off twice, a
         suspend or a wake without a power-off, a wait for a start's mark with no start before
-        it, a wait for a wake's mark already waited for since it, a line after the battery came out); "never" when the random user would not write
+        it, a wait for a wake's mark already waited for since it, a wait for a mount's end with no card
+        put in since, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
         unanswered, a write-protect switch slid with a card in, anything
@@ -290,6 +291,10 @@ class World:
             return ("orphan", "a second wait for the same mark of one wake")
         if w[:2] == ["wait", "mark"] and "App Start Comp." in line and not self.started:
             return ("orphan", "a wait for a start with no start before it")
+        # `mounted` waits for the mount of a card put in with the camera on since the last such
+        # wait: with the card out, or after the line that put it in, no mount is coming.
+        if w[0] == "mounted" and not self.mounting:
+            return ("orphan", "a wait for a mount's end with no card put in since")
         if self.off and w[0] != "suspended":
             return ("never", "between the off and the suspend")
         if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"] and w[0] != "release":
