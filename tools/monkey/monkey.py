@@ -251,7 +251,8 @@ class World:
         put in since, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
-        unanswered, a write-protect switch slid with a card in, anything
+        unanswered, a write-protect switch slid with a card in, the wait for a mount's end while
+        another screen may be up, anything
         under a held MOVIE)."""
         w = line.split()
         if not w or w[0].startswith("#"):
@@ -295,6 +296,11 @@ class World:
         # wait: with the card out, or after the line that put it in, no mount is coming.
         if w[0] == "mounted" and not self.mounting:
             return ("orphan", "a wait for a mount's end with no card put in since")
+        # Playback holds the mount's end of a card a movie was recorded on until the recording
+        # screen is back: the half press that brings it back comes first (see HALF_PRESS).
+        if w[0] == "mounted" and self.elsewhere and not self.cut and not self.usb:
+            return ("never", "a wait for a mount's end while a screen other than the recording screen may be up "
+                             "(no half press since)")
         if self.off and w[0] != "suspended":
             return ("never", "between the off and the suspend")
         if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"] and w[0] != "release":
@@ -544,12 +550,18 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        # No lines of the budget: a seed's scenario stays the one it was, with the waits in. The
+        # half press comes before the wait for the mount's end: playback holds that end of a card
+        # a movie was recorded on until the recording screen is back.
+        if key == "MOVIE" and self.world.mount_pending() and self.world.elsewhere and not self.world.usb:
+            for line in HALF_PRESS:
+                self.world.take(line)
+                self.lines.append(line)
         if key == "MOVIE" and self.world.mount_pending():
-            # No line of the budget: a seed's scenario stays the one it was, with the wait in.
             self.world.take(MOUNTED_LINE)
             self.lines.append(MOUNTED_LINE)
         if key == "MOVIE" and self.world.screen_unsure():
-            for line in HALF_PRESS:  # no lines of the budget either
+            for line in HALF_PRESS:
                 self.world.take(line)
                 self.lines.append(line)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
