@@ -527,13 +527,16 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
                            "remove card vx", "wait 0.3", "insert card vx pc.img", "wait 2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
-            # The wait for a mount's end waits for the mount of a card put in with the camera
-            # on since the last such wait: with the card out, the boot's card or the same card
-            # waited for once, no mount is coming and the line would wait it out.
+            # The wait for a mount's end waits for the mount of the card put in last with the
+            # camera on (a second wait returns at once): with the card out or the boot's card, no
+            # mount is coming and the line would wait it out.
             (["remove card vx", monkey.MOUNTED_LINE],
              "line 5: mounted 30: a wait for a mount's end with no card put in since"),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
-                           "wait 1", monkey.MOUNTED_LINE], "a wait for a mount's end with no card put in since"),
+                           "remove card vx", "wait 1", monkey.MOUNTED_LINE],
+             "a wait for a mount's end with no card put in since"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
+                           "press up", "wait 1", monkey.MOUNTED_LINE, "release up"], None),
             ([monkey.MOUNTED_LINE], "a wait for a mount's end with no card put in since"),
             (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
               'wait mark "Resume 11" 30', monkey.MOUNTED_LINE], "a wait for a mount's end with no card put in since"),
