@@ -225,6 +225,7 @@ class World:
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
         self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
+        self.mount_comes = False  # a card went in with the camera on and stays in: its mount's end comes or came
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
         self.cut = False  # the card was told to cut (crash-after): the camera's power goes with it
         # A line since the last half press or movie key may have put a screen other than the
@@ -247,10 +248,12 @@ class World:
         empty one, a cable pulled that is not in or plugged twice, PTP/IP with no still-image
         class chosen, a power-off twice, a
         suspend or a wake without a power-off, a wait for a start's mark with no start before
-        it, a wait for a wake's mark already waited for since it, a line after the battery came out); "never" when the random user would not write
+        it, a wait for a wake's mark already waited for since it, a wait for a mount's end with no card
+        put in since, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
-        unanswered, a write-protect switch slid with a card in, anything
+        unanswered, a write-protect switch slid with a card in, the wait for a mount's end while
+        another screen may be up, anything
         under a held MOVIE)."""
         w = line.split()
         if not w or w[0].startswith("#"):
@@ -290,6 +293,15 @@ class World:
             return ("orphan", "a second wait for the same mark of one wake")
         if w[:2] == ["wait", "mark"] and "App Start Comp." in line and not self.started:
             return ("orphan", "a wait for a start with no start before it")
+        # `mounted` waits for the mount of the card put in last with the camera on (a second wait
+        # returns at once): with the card out, or no such line, no mount is coming.
+        if w[0] == "mounted" and not self.mount_comes:
+            return ("orphan", "a wait for a mount's end with no card put in since")
+        # Playback holds the mount's end of a card a movie was recorded on until the recording
+        # screen is back: the half press that brings it back comes first (see HALF_PRESS).
+        if w[0] == "mounted" and self.mounting and self.elsewhere and not self.cut and not self.usb:
+            return ("never", "a wait for a mount's end while a screen other than the recording screen may be up "
+                             "(no half press since)")
         if self.off and w[0] != "suspended":
             return ("never", "between the off and the suspend")
         if self.asleep and w[0] not in self.ASLEEP and w[:2] != ["usb", "unplug"] and w[0] != "release":
@@ -413,7 +425,7 @@ class World:
             self.unanswered = self.unanswered or w[3] in self.movie_cards
             self.asking()
             # The boot's card and one put in while the camera sleeps are mounted as it starts.
-            self.mounting = self.booted and not (self.off or self.asleep)
+            self.mounting = self.mount_comes = self.booted and not (self.off or self.asleep)
             self.since_mount = 0.0 if self.mounting else None
         elif w[0] == "card" and len(w) > 3 and w[2] == "new":
             self.movie_cards.discard(w[3])
@@ -427,7 +439,7 @@ class World:
             self.slot = None
             self.recording = False
             self.since_stop = self.since_mount = None
-            self.mounting = False
+            self.mounting = self.mount_comes = False
         elif w[0] == "card" and len(w) > 3 and w[2] == "wp":
             self.wp[w[1]] = w[3] == "on"
         elif w[:2] == ["usb", "plug"] or w[:2] == ["usb", "unplug"]:
@@ -450,7 +462,7 @@ class World:
         elif w[0] == "poweroff":
             self.off, self.recording = True, False
             self.woke = self.started = False
-            self.mounting = False
+            self.mounting = self.mount_comes = False
             self.since_mount = None
         elif w[0] == "suspended" and self.off:
             self.off, self.asleep = False, True
@@ -539,12 +551,18 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        # No lines of the budget: a seed's scenario stays the one it was, with the waits in. The
+        # half press comes before the wait for the mount's end: playback holds that end of a card
+        # a movie was recorded on until the recording screen is back.
+        if key == "MOVIE" and self.world.mount_pending() and self.world.elsewhere and not self.world.usb:
+            for line in HALF_PRESS:
+                self.world.take(line)
+                self.lines.append(line)
         if key == "MOVIE" and self.world.mount_pending():
-            # No line of the budget: a seed's scenario stays the one it was, with the wait in.
             self.world.take(MOUNTED_LINE)
             self.lines.append(MOUNTED_LINE)
         if key == "MOVIE" and self.world.screen_unsure():
-            for line in HALF_PRESS:  # no lines of the budget either
+            for line in HALF_PRESS:
                 self.world.take(line)
                 self.lines.append(line)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:

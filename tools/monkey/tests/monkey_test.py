@@ -527,6 +527,19 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
                            "remove card vx", "wait 0.3", "insert card vx pc.img", "wait 2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
+            # The wait for a mount's end waits for the mount of the card put in last with the
+            # camera on (a second wait returns at once): with the card out or the boot's card, no
+            # mount is coming and the line would wait it out.
+            (["remove card vx", monkey.MOUNTED_LINE],
+             "line 5: mounted 30: a wait for a mount's end with no card put in since"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
+                           "remove card vx", "wait 1", monkey.MOUNTED_LINE],
+             "a wait for a mount's end with no card put in since"),
+            (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
+                           "press up", "wait 1", monkey.MOUNTED_LINE, "release up"], None),
+            ([monkey.MOUNTED_LINE], "a wait for a mount's end with no card put in since"),
+            (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
+              'wait mark "Resume 11" 30', monkey.MOUNTED_LINE], "a wait for a mount's end with no card put in since"),
             # A key on the recording screen may open another (RIGHT the flash mode's, with the card
             # out as with it in), where MOVIE only takes the camera back to the recording screen
             # (seed 16741): the random user brings it back with a half press before it starts a
@@ -534,10 +547,22 @@ class Shrinking(unittest.TestCase):
             (["dial LV_OVF_Change off", "wait 1", "press right", "wait 0.5", "release right", "press MOVIE"],
              "line 9: press MOVIE: MOVIE while a screen other than the recording screen may be up"),
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
-              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, "press MOVIE"],
+              "wait 0.68", "insert card vx pc.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, "press right",
+              "wait 0.5", "release right", "press MOVIE"],
              "MOVIE while a screen other than the recording screen may be up"),
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
-              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE, *monkey.HALF_PRESS, "press MOVIE"], None),
+              "wait 0.68", "insert card vx pc.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, "press MOVIE"], None),
+            # Playback holds the mount's end of a card that had a movie recorded on it until the
+            # recording screen is back (seed 24022): the half press that brings it back comes
+            # before the wait for the mount's end, not after.
+            (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
+              "wait 0.68", "insert card vx pc.img", monkey.MOUNTED_LINE],
+             "line 12: mounted 30: a wait for a mount's end while a screen other than the recording screen may be up"),
+            (self.MOVIE + ["press play", "wait 0.6", "release play", "remove card vx", "wait 0.2",
+                           "insert card vx card.img", monkey.MOUNTED_LINE, *monkey.HALF_PRESS, "press MOVIE"],
+             "a wait for a mount's end while a screen other than the recording screen may be up"),
+            (self.MOVIE + ["press play", "wait 0.6", "release play", "remove card vx", "wait 0.2",
+                           "insert card vx card.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, "press MOVIE"], None),
             (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", "press S1", "wait 0.2",
               "release S1", "press MOVIE"], None),
             (["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "press up",
