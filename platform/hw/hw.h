@@ -27,7 +27,7 @@ inline constexpr int kMapBelow4G = 0;
 
 // Physical RAM of the simulated machine: [kRamBase, kRamBase + kRamSize).
 constexpr uint32_t kRamBase = 0x10000000;
-constexpr uint32_t kRamSize = 0x10000000;  // 256 MiB, sparse
+constexpr uint32_t kRamSize = 0x20000000;  // 512 MiB, sparse
 
 // Maps the RAM file ($CAMERA_ROOT/sim/ram.bin, emptied) once; later calls return the
 // same mapping. Returns false when the host refuses the mapping.

@@ -25,8 +25,11 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
     {CNF_FRAME_BUFFER, 0x10400000, 0x00800000},
     {CNF_HOST_CACHE_HEADER, 0x10100000, 0x00001000},
     {CNF_CMN_APP_SETTING, 0x10110000, 0x00010000},
-    // The captures' spool (16 MiB), then the memory lent for playback (32 MiB).
-    {CNF_AV_DATAFLOW, 0x13000000, 0x03000000},
+    // The captures' spool (16 MiB), then the memory lent for playback (32 MiB), in the upper
+    // half of the RAM: below 0x20000000 the media server lends its share area (from
+    // 0x12EA3000, up to 98 MB) to the media core, whose recording buffers would cover a
+    // still the companion is still writing out of the spool.
+    {CNF_AV_DATAFLOW, 0x20000000, 0x03000000},
     {CNF_SIC, 0x10120000, 0x00010000},
     {CNF_CMN_SYS_RL, 0x10130000, 0x00001000},
     {CNF_HOST_VARSEL_RAM, 0x10131000, 0x00001000},

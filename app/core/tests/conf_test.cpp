@@ -40,7 +40,7 @@ TEST_F(ConfAreas, AddressesConvertBothWaysWithTheFlagBit) {
     EXPECT_EQ(CMN_GetConfIdByPhysical(phys), CNF_SIC);
     EXPECT_EQ(CMN_GetConfIdByPhysical(phys | CMN_PHYS_FLAG), CNF_SIC);
     EXPECT_EQ(CMN_GetConfIdByLogical(logical), CNF_SIC);
-    EXPECT_EQ(CMN_GetConfIdByPhysical(0x20000000), CNF_ID_NUM);
+    EXPECT_EQ(CMN_GetConfIdByPhysical(0x30000000), CNF_ID_NUM);  // past the RAM's end
     EXPECT_TRUE(CMN_ConfRangeValid(CNF_SIC, logical, sic.size - 0x40));
     EXPECT_FALSE(CMN_ConfRangeValid(CNF_SIC, logical, sic.size - 0x3f));
     EXPECT_FALSE(CMN_ConfRangeValid(CNF_SIC, reinterpret_cast<uintptr_t>(sic.logical) - 1, 1));

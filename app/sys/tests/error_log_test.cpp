@@ -104,13 +104,13 @@ TEST_F(ErrorLog, DumpAllRewritesTheErrorLogInTableOrderSkippingAreasThatCannotBe
         place_area(sys_err_ErrLogTable[i].addr_word, address, 16 + uint32_t(i), uint8_t(i));
     }
     place_area(sys_err_ErrLogTable[4].addr_word, 0x00201000, 20, 0);  // not memory (past the flash window)
-    place_area(sys_err_ErrLogTable[9].addr_word, 0x1FFFFF00, 0x1000, 0);      // runs past the RAM
+    place_area(sys_err_ErrLogTable[9].addr_word, 0x2FFFFF00, 0x1000, 0);      // runs past the RAM
     ::testing::internal::CaptureStdout();
     sys_err_DumpAllLogs();
     std::string out = captured();
     EXPECT_NE(out.find("failed to mmap for log PIGALOG.BIN, addr = 0x201000, size = 0x14, offset = 0x0\n"),
               std::string::npos);
-    EXPECT_NE(out.find("failed to mmap for log PIGALOG.BIN, addr = 0x1FFFFF00, size = 0x1000, offset = 0xF00\n"),
+    EXPECT_NE(out.find("failed to mmap for log PIGALOG.BIN, addr = 0x2FFFFF00, size = 0x1000, offset = 0xF00\n"),
               std::string::npos);
     EXPECT_NE(out.find("log path = /boot/dsc/PIGALOG.BIN\n"), std::string::npos);
     EXPECT_NE(out.find("token = boot\npath = /boot\ntoken = dsc\npath = /boot/dsc\n"), std::string::npos);

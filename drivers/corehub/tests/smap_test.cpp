@@ -67,10 +67,10 @@ TEST_F(MemoryMap, AnUnmappableRangeIsRefusedAndLeavesTheOffset) {
     vm_area_struct good = area(0x40000000, 0x10000000);
     ASSERT_EQ(mmap_mmap(&f, &good), 0);
     file g{};
-    vm_area_struct bad = area(0x40000000, 0x20000000);  // neither RAM nor a device
+    vm_area_struct bad = area(0x40000000, 0x30000000);  // neither RAM nor a device
     EXPECT_EQ(mmap_mmap(&g, &bad), -EINVAL);
     EXPECT_EQ(g.private_data, nullptr);
-    vm_area_struct past = area(0x40000000, 0x1FFFF000, 0x2000);  // runs off the end of RAM
+    vm_area_struct past = area(0x40000000, 0x2FFFF000, 0x2000);  // runs off the end of RAM
     EXPECT_EQ(mmap_mmap(&g, &past), -EINVAL);
     EXPECT_EQ(*static_cast<uint32_t*>(f.private_data), 0x30000000u);
 }
@@ -110,7 +110,7 @@ TEST_F(MemoryMap, AUserMappingOfTheNodeIsTheRamAndTheIoctlTellsItsOffset) {
     }
     int fd = posix::open("/dev/mmap", O_RDWR);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0x20000000), MAP_FAILED) << "neither RAM nor a device";
+    EXPECT_EQ(posix::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0x30000000), MAP_FAILED) << "neither RAM nor a device";
     posix::close(fd);
 }
 

@@ -197,8 +197,8 @@ TEST_F(VarselService, MemoryDumpReadsAndWritesTheMachinesRamOnly) {
         {address + 0x2000, 32, 8 + 64, 0, VARSEL_INVALID},   // size differs from the payload
         {address, 256, 8, 0x05, VARSEL_UNSUPPORTED},         // no such subfunction
         {0x0000F000, 256, 8, 0, VARSEL_INVALID},             // below RAM
-        {0x1FFFFF00, 0x200, 8, 0, VARSEL_INVALID},           // runs past its end
-        {0x20000000, 64, 8 + 64, 0, VARSEL_INVALID},         // a write beyond it
+        {hw::kRamBase + hw::kRamSize - 0x100, 0x200, 8, 0, VARSEL_INVALID},  // runs past its end
+        {hw::kRamBase + hw::kRamSize, 64, 8 + 64, 0, VARSEL_INVALID},        // a write beyond it
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> request;
