@@ -266,6 +266,19 @@ protected:
         ASSERT_FALSE(kit.vol()->changed) << "the still's call marks the volume clean";
         ASSERT_EQ(kit.unmount(), 0);
     }
+    // A fresh volume of the case's kind mounted on `kit`, a first file on it, then a still
+    // whose clean mark the card refuses, with every write after it.
+    void mount_with_a_refused_clean_mark(Kit& kit, const char* name, std::string* img) const {
+        uint64_t sectors = 0;
+        ASSERT_NO_FATAL_FAILURE(shot_sectors(&sectors));
+        *img = image(name);
+        ASSERT_FALSE(img->empty());
+        ASSERT_TRUE(kit.mount(*img));
+        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
+        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
+        shot();
+        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+    }
 };
 
 TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
@@ -304,18 +317,11 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
 // read waited out the card's time-outs. The mark stays for the next mount's check; once the
 // card takes a write again, the volume is marked clean as before.
 TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
-    uint64_t sectors = 0;
-    ASSERT_NO_FATAL_FAILURE(shot_sectors(&sectors));
-    const std::string img = image("m.img");
-    ASSERT_FALSE(img.empty());
+    std::string img;
     {
         Kit kit;
-        ASSERT_TRUE(kit.mount(img));
-        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
         // The card refuses the clean mark and every write after it.
-        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
-        shot();
-        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+        ASSERT_NO_FATAL_FAILURE(mount_with_a_refused_clean_mark(kit, "m.img", &img));
         const uint64_t reads = kit.media().read_calls, writes = kit.media().write_calls;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(pf_fopen("A:\\NONE.BIN", "r"), nullptr);
         EXPECT_EQ(kit.media().read_calls - reads, 0u) << "the cache answered every open";
@@ -336,17 +342,10 @@ TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
 // wake read the boot sector through the card's time-outs. The mark stays on the medium; the
 // next mount checks the volume and marks it clean once the card takes writes again.
 TEST_P(FailedWrite, TheUnmountAsksNoCleanMarkOfACardThatRefusedIt) {
-    uint64_t sectors = 0;
-    ASSERT_NO_FATAL_FAILURE(shot_sectors(&sectors));
-    const std::string img = image("u.img");
-    ASSERT_FALSE(img.empty());
+    std::string img;
     {
         Kit kit;
-        ASSERT_TRUE(kit.mount(img));
-        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
-        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
-        shot();
-        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+        ASSERT_NO_FATAL_FAILURE(mount_with_a_refused_clean_mark(kit, "u.img", &img));
         const uint64_t reads = kit.media().read_calls, writes = kit.media().write_calls;
         EXPECT_EQ(pf_sync('A', PF_NINVALIDATE), 0) << errnum();
         ASSERT_EQ(kit.unmount(), 0) << errnum();
