@@ -488,9 +488,15 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
     if (vol->fs_type == PF_FMT_FAT32 && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     // Written back whole: the volume is as clean as an unmount leaves it, and the next
     // change marks it in use again (pf_note_change). A volume whose check at mount could
-    // not finish keeps its marks for the next mount.
-    if (vol->check_failed) return 0;
-    return pf_volume_mark_clean(vol);
+    // not finish keeps its marks for the next mount, and so does one whose medium refused
+    // the clean mark and has taken no write since (the settle's clean_mark_failed): a card
+    // that turned read-only refuses it again, and a card changed while the camera slept
+    // answers nothing until it is mounted again, so the unmount after the wake would wait
+    // out its time-outs reading the boot sector for a write it could not store.
+    if (vol->check_failed || vol->clean_mark_failed) return 0;
+    if (pf_volume_mark_clean(vol) == 0) return 0;
+    vol->clean_mark_failed = 1;
+    return PF_ERR_EIO;
 }
 
 // FAT12/16: the dirty bit of the boot sector's state byte (0x25), as other systems set it
@@ -571,7 +577,8 @@ int32_t pf_unmount(char drive, int32_t mode) {
     if (!vol->mounted) return mode == PF_UNMOUNT_FORCE ? 0 : pf_fail(PF_ERR_EIO);
     if (mode != PF_UNMOUNT_FORCE) {
         if (pf_sync_volume(vol) != 0) return pf_fail(PF_ERR_EIO);
-        if (vol->exfat_dirty_set && pf_set_exfat_dirty(vol, false) != 0) return pf_fail(PF_ERR_EIO);
+        // A mark the medium refused stays for the next mount (pf_sync_volume).
+        if (vol->exfat_dirty_set && !vol->clean_mark_failed && pf_set_exfat_dirty(vol, false) != 0) return pf_fail(PF_ERR_EIO);
         vol->exfat_dirty_set = 0;
     }
     pf_close_all(vol, false);

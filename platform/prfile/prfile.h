@@ -622,8 +622,9 @@ struct PF_VOLUME {
     uint8_t fsinfo_unknown;       // FSInfo says "unknown" on the medium (FAT32, while in use)
     uint8_t exfat_dirty_set;      // exFAT's VolumeDirty, FAT12/16's boot dirty bit set on the medium
     uint8_t check_failed;         // the mount's check could not finish: the marks stay
-    uint8_t clean_mark_failed;    // the settle could not mark the volume clean: it tries no more
-                                  // until the medium takes a write again (a sync, the unmount do)
+    uint8_t clean_mark_failed;    // the medium refused the clean mark: neither the settle nor a
+                                  // sync or the unmount asks it again until the medium takes a
+                                  // write again (the mark stays for the next mount's check)
     uint8_t buffering;
     uint8_t upcase_loaded;        // 1: table in area, 2: built-in table
     uint16_t* upcase_area;

@@ -245,6 +245,40 @@ protected:
         const int fat = GetParam().fat;
         return fat == 0 ? make_exfat(name, 64, "4K") : make_fat(name, fat, fat == 16 ? 16 : 64, 1);
     }
+    // A still written whole: its clusters, its entry, the FAT, then the clean mark last.
+    static void shot() {
+        PF_FILE* f = pf_create("A:\\SHOT.JPG", PF_CREATE_NORMAL);
+        ASSERT_NE(f, nullptr) << errnum();
+        const std::vector<uint8_t> bytes = pattern_bytes(20000, 3);
+        EXPECT_EQ(pf_fwrite(bytes.data(), 1, uint32_t(bytes.size()), f), bytes.size());
+        EXPECT_EQ(pf_fclose(f), 0) << errnum();
+    }
+    // How many sectors the still writes after a first file, the clean mark's among them.
+    void shot_sectors(uint64_t* sectors) const {
+        const std::string probe = image("p.img");
+        ASSERT_FALSE(probe.empty());
+        Kit kit;
+        ASSERT_TRUE(kit.mount(probe));
+        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
+        const uint64_t before = kit.media().sectors_written;
+        shot();
+        *sectors = kit.media().sectors_written - before;
+        ASSERT_FALSE(kit.vol()->changed) << "the still's call marks the volume clean";
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    // A fresh volume of the case's kind mounted on `kit`, a first file on it, then a still
+    // whose clean mark the card refuses, with every write after it.
+    void mount_with_a_refused_clean_mark(Kit& kit, const char* name, std::string* img) const {
+        uint64_t sectors = 0;
+        ASSERT_NO_FATAL_FAILURE(shot_sectors(&sectors));
+        *img = image(name);
+        ASSERT_FALSE(img->empty());
+        ASSERT_TRUE(kit.mount(*img));
+        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
+        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
+        shot();
+        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+    }
 };
 
 TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
@@ -283,38 +317,11 @@ TEST_P(FailedWrite, TheClustersTakenPastTheWrittenBytesAreGivenBack) {
 // read waited out the card's time-outs. The mark stays for the next mount's check; once the
 // card takes a write again, the volume is marked clean as before.
 TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
-    // A still written whole: its clusters, its entry, the FAT, then the clean mark last.
-    auto shot = [] {
-        PF_FILE* f = pf_create("A:\\SHOT.JPG", PF_CREATE_NORMAL);
-        ASSERT_NE(f, nullptr) << errnum();
-        const std::vector<uint8_t> bytes = pattern_bytes(20000, 3);
-        EXPECT_EQ(pf_fwrite(bytes.data(), 1, uint32_t(bytes.size()), f), bytes.size());
-        EXPECT_EQ(pf_fclose(f), 0) << errnum();
-    };
-    // How many sectors the still writes, the clean mark's among them.
-    uint64_t sectors = 0;
-    {
-        const std::string probe = image("p.img");
-        ASSERT_FALSE(probe.empty());
-        Kit kit;
-        ASSERT_TRUE(kit.mount(probe));
-        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
-        const uint64_t before = kit.media().sectors_written;
-        shot();
-        sectors = kit.media().sectors_written - before;
-        ASSERT_FALSE(kit.vol()->changed) << "the still's call marks the volume clean";
-        ASSERT_EQ(kit.unmount(), 0);
-    }
-    const std::string img = image("m.img");
-    ASSERT_FALSE(img.empty());
+    std::string img;
     {
         Kit kit;
-        ASSERT_TRUE(kit.mount(img));
-        kit_write("A:\\A.BIN", pattern_bytes(3000, 1));
         // The card refuses the clean mark and every write after it.
-        kit.media().fail_writes_after = int64_t(kit.media().sectors_written + sectors - 1);
-        shot();
-        ASSERT_TRUE(kit.vol()->changed) << "the clean mark refused";
+        ASSERT_NO_FATAL_FAILURE(mount_with_a_refused_clean_mark(kit, "m.img", &img));
         const uint64_t reads = kit.media().read_calls, writes = kit.media().write_calls;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(pf_fopen("A:\\NONE.BIN", "r"), nullptr);
         EXPECT_EQ(kit.media().read_calls - reads, 0u) << "the cache answered every open";
@@ -323,6 +330,31 @@ TEST_P(FailedWrite, ACleanMarkTheCardRefusedIsNotAskedForByEveryCallAfter) {
         kit.media().fail_writes_after = -1;
         kit_write("A:\\B.BIN", pattern_bytes(3000, 2));
         EXPECT_FALSE(kit.vol()->changed) << "marked clean once the card takes writes again";
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    std::string out;
+    EXPECT_EQ(fsck(img, exfat(), &out), 0) << out;
+}
+
+// The unmount does not ask the refused clean mark again either, while nothing waits to be
+// written: the card that turned read-only would refuse it, and one pulled and put back while
+// the camera slept answers nothing until it is mounted again, so the unmount that follows the
+// wake read the boot sector through the card's time-outs. The mark stays on the medium; the
+// next mount checks the volume and marks it clean once the card takes writes again.
+TEST_P(FailedWrite, TheUnmountAsksNoCleanMarkOfACardThatRefusedIt) {
+    std::string img;
+    {
+        Kit kit;
+        ASSERT_NO_FATAL_FAILURE(mount_with_a_refused_clean_mark(kit, "u.img", &img));
+        const uint64_t reads = kit.media().read_calls, writes = kit.media().write_calls;
+        EXPECT_EQ(pf_sync('A', PF_NINVALIDATE), 0) << errnum();
+        ASSERT_EQ(kit.unmount(), 0) << errnum();
+        EXPECT_EQ(kit.media().read_calls - reads, 0u) << "nothing read for the mark at the sync and the unmount";
+        EXPECT_EQ(kit.media().write_calls - writes, 0u) << "no write asked of a card that refuses them";
+        kit.media().fail_writes_after = -1;
+        ASSERT_TRUE(kit.remount());
+        EXPECT_EQ(kit_read("A:\\A.BIN"), pattern_bytes(3000, 1));
+        EXPECT_EQ(kit_read("A:\\SHOT.JPG"), pattern_bytes(20000, 3));
         ASSERT_EQ(kit.unmount(), 0);
     }
     std::string out;
