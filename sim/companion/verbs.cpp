@@ -306,7 +306,7 @@ std::string verb_clock(const std::vector<std::string>& args, bool run) {
 // The top screen's state 184 is the media repair screen (type 35), whose states name what it
 // shows: a question or a dialog that waits for SET (the states below), or a check, a repair or
 // a step of its own. A person answers what is up and goes on once the shooting screen is back
-// and stays.
+// and stays (its dialogs and playback may go on changing: a warning shown again and again).
 constexpr const char* kAppLog = "/dev/blog_app";
 constexpr int kTopScreen = 1;
 constexpr int kRecScreen = 15;
@@ -328,7 +328,9 @@ struct ScreenLog {
     int repair = 0;
     uint64_t repair_us = 0;   // when the repair screen entered `repair`
     size_t repair_entries = 0;  // how many repair states it entered: a new entry is a new question
-    uint64_t last_us = 0;     // the last record of any screen
+    // The last change of the top screen, the recording screen or the repair screen: a dialog's
+    // own states (a warning shown again and again) and playback's are no change of these.
+    uint64_t last_us = 0;
 };
 
 // The screens' states of this run, as the log holds them (state from the last run mark on).
@@ -344,7 +346,7 @@ ScreenLog read_screens() {
         if (r.bytes.size() < 3) continue;
         const int type = r.bytes[0];
         const int state = r.bytes[1] | r.bytes[2] << 8;
-        out.last_us = r.microseconds;
+        if (type == kTopScreen || type == kRecScreen || type == kRepairScreen) out.last_us = r.microseconds;
         if (type == kTopScreen) out.top = state;
         if (type == kRecScreen) out.rec = state;
         if (type == kRepairScreen) {

@@ -478,6 +478,9 @@ struct RepairScreen {
     std::atomic<int> presses{0};
     std::atomic<bool> answers{true};  // false: SET changes nothing
     bool up_already = false;           // the question is up before the line: no check first
+    // Seconds for which a dialog of the screen back comes and goes each second (a card's
+    // warning shown again and again, as playback shows one of a locked card).
+    int dialog_seconds = 0;
 
     // SET awaited at most this long (machine time), so that a line that never presses ends too.
     bool set_seen(bool down) {
@@ -516,6 +519,10 @@ struct RepairScreen {
         }
         log_screen(1, 212);
         log_screen(1, 131);
+        for (int i = 0; i < dialog_seconds; ++i) {
+            log_screen(6, i % 2 == 0 ? 911 : 912);
+            sys::sleep_ns(kMs * 1000);
+        }
     }
     static void* thread(void* self) {
         static_cast<RepairScreen*>(self)->run();
@@ -531,14 +538,16 @@ TEST_F(CompanionMachine, AnsweredPressesSetForEachQuestionUntilTheShootingScreen
     log_screen(1, 131);
     log_screen(15, 372);
     RepairScreen screen{&*companion_};
+    screen.dialog_seconds = 40;  // longer than the line's seconds: a dialog is no screen's change
     sys::ThreadHandle h;
     ASSERT_EQ(sys::thread_create(&h, {}, RepairScreen::thread, &screen), 0);
     const int64_t t0 = sys::monotonic_ns();
     sim::ScenarioResult r = sim::scenario_run_text("answered 30\n");
-    sys::thread_join(h);
     EXPECT_FALSE(r.ended) << r.message;
     EXPECT_EQ(screen.presses, 2) << "the repair's question and its end's dialog";
-    EXPECT_GE(sys::monotonic_ns() - t0, 6 * sys::kNsPerSec) << "the shooting screen stays a while before the line ends";
+    const int64_t took = sys::monotonic_ns() - t0;
+    sys::thread_join(h);
+    EXPECT_GE(took, 6 * sys::kNsPerSec) << "the shooting screen stays a while before the line ends";
     const std::vector<std::string> keys = companion_->pressed_keys();
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "ENTER"), keys.end()) << "SET let go";
 
