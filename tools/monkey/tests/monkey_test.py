@@ -593,7 +593,7 @@ class Shrinking(unittest.TestCase):
             # The answers at fixed times can come before the questions do (a slow card's writes put
             # off a movie's close, a card's check and its repair by seconds): the cable and the
             # wait for the start come once the screen was seen with no question up (`answered`),
-            # which answers what still is (seeds 24733, 27006 and 27506).
+            # which answers what still is (seeds 27006 and 27506).
             (self.MOVIE + self.FIXED_ANSWERS + usb,
              "line 24: usb plug: the cable before the screen was seen with no question of the recovery up"),
             (self.MOVIE + self.FIXED_ANSWERS + [*monkey.ANSWER, "wait 3"] + usb,
