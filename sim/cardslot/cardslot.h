@@ -68,6 +68,9 @@ struct CardProfile {
 void cardslot_install();
 // Adds the verbs "insert card", "remove card" and "card" to the scenario runner.
 void cardslot_register_verbs();
+// Whether the card the last `insert card` line put in is still in and the camera has logged
+// no end of its mount since (what `mounted` waits for).
+bool cardslot_mount_awaited();
 
 // Puts a card into a slot: `image` is a file name under $CAMERA_ROOT/media/ or an absolute
 // host path. The profile beside it is read; its kind must match the slot. Returns "" or

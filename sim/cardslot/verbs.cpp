@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "platform/posix/blog.h"
 #include "platform/sys/sys.h"
@@ -77,6 +78,8 @@ struct InsertMark {
     uint64_t microseconds = 0;
 };
 InsertMark s_last_insert;
+// The slot of the card the last `insert card` line put in, while it stays in.
+std::optional<CardKind> s_inserted;
 
 uint64_t event_log_size() {
     struct stat st {};
@@ -134,14 +137,19 @@ std::string verb_insert(const std::vector<std::string>& args, bool run) {
     if (!run) return "";
     const InsertMark mark{event_log_size(), uint64_t(sys::sched_clock_us())};
     std::string error = cardslot_insert(kind, args[2]);
-    if (error.empty()) s_last_insert = mark;
+    if (error.empty()) {
+        s_last_insert = mark;
+        s_inserted = kind;
+    }
     return error;
 }
 
 std::string verb_remove(const std::vector<std::string>& args, bool run) {
     CardKind kind;
     if (args.size() != 2 || args[0] != "card" || !parse_kind(args[1], &kind)) return "remove takes: card vx|sd";
-    if (run) cardslot_remove(kind);
+    if (!run) return "";
+    cardslot_remove(kind);
+    if (s_inserted == kind) s_inserted.reset();
     return "";
 }
 
@@ -242,6 +250,10 @@ std::string verb_card(const std::vector<std::string>& args, bool run) {
 }
 
 }  // namespace
+
+bool cardslot_mount_awaited() {
+    return s_inserted.has_value() && cardslot_present(*s_inserted) && !mount_ended_since(s_last_insert);
+}
 
 void cardslot_register_verbs() {
     scenario_register_step_verb("insert", verb_insert);

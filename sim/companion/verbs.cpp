@@ -9,7 +9,10 @@
 
 #include "app/core/cmn_conf_map.h"
 #include "platform/hw/hw.h"
+#include "platform/posix/blog.h"
+#include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
 #include "sim/companion/capture.h"
 #include "sim/companion/companion.h"
 #include "sim/scenario/scenario.h"
@@ -297,6 +300,115 @@ std::string verb_clock(const std::vector<std::string>& args, bool run) {
     }
     return std::string();
 }
+// ---- answered: the recovery's questions, as a person sees them on the screen ----------------
+//
+// The camera logs each state its screens enter (dev/blog_app: {screen type, state: 16 bits}).
+// The top screen's state 184 is the media repair screen (type 35), whose states name what it
+// shows: a question or a dialog that waits for SET (the states below), or a check, a repair or
+// a step of its own. A person answers what is up and goes on once the shooting screen is back
+// and stays (its dialogs and playback may go on changing: a warning shown again and again).
+constexpr const char* kAppLog = "/dev/blog_app";
+constexpr int kTopScreen = 1;
+constexpr int kRecScreen = 15;
+constexpr int kRepairScreen = 35;
+constexpr int kTopRepair = 184;
+constexpr int kTopRecording = 131;
+constexpr int kTopChanging = 212;
+// Repair states that wait for SET: "Recover the interrupted movie?", "Do not remove the card.
+// Recover it now?", the question whether to give the movie up, "The repair takes about ...",
+// the repair's end dialogs ("Database rebuilt.", its failures) and the other questions of a
+// check.
+constexpr int kRepairQuestions[] = {1430, 1431, 1432, 1440, 1442, 1443, 1446, 1450, 1452, 1454, 1455, 1456, 1457};
+// The movie screen's states (the recording module's range): a movie starts, records or closes.
+constexpr int kMovieStates[] = {461, 462, 463, 464, 466, 468, 469, 470};
+
+struct ScreenLog {
+    int top = 0;
+    int rec = 0;
+    int repair = 0;
+    uint64_t repair_us = 0;   // when the repair screen entered `repair`
+    size_t repair_entries = 0;  // how many repair states it entered: a new entry is a new question
+    // The last change of the top screen, the recording screen or the repair screen: a dialog's
+    // own states (a warning shown again and again) and playback's are no change of these.
+    uint64_t last_us = 0;
+};
+
+// The screens' states of this run, as the log holds them (state from the last run mark on).
+ScreenLog read_screens() {
+    ScreenLog out;
+    const std::string host = sys::host_path(kAppLog);
+    if (host.empty()) return out;
+    for (const posix::BlogRecord& r : posix::blog_read_whole(host).records) {
+        if (r.run_mark) {
+            out = ScreenLog{};
+            continue;
+        }
+        if (r.bytes.size() < 3) continue;
+        const int type = r.bytes[0];
+        const int state = r.bytes[1] | r.bytes[2] << 8;
+        if (type == kTopScreen || type == kRecScreen || type == kRepairScreen) out.last_us = r.microseconds;
+        if (type == kTopScreen) out.top = state;
+        if (type == kRecScreen) out.rec = state;
+        if (type == kRepairScreen) {
+            out.repair = state;
+            out.repair_us = r.microseconds;
+            ++out.repair_entries;
+        }
+    }
+    return out;
+}
+
+template <size_t N>
+bool one_of(int value, const int (&set)[N]) {
+    for (int v : set) {
+        if (v == value) return true;
+    }
+    return false;
+}
+
+constexpr uint64_t kSeeQuestionUs = 500 * 1000;       // a question on the screen this long is read
+constexpr uint64_t kAskAgainUs = 3 * 1000 * 1000;    // SET that changed nothing is pressed again
+constexpr uint64_t kSettledUs = 2 * 1000 * 1000;     // the screens unchanged this long: nothing comes
+constexpr int64_t kAnswerHoldNs = 200 * 1000 * 1000;  // SET held as a person presses it
+constexpr int64_t kAnsweredPollNs = 50 * 1000 * 1000;
+
+std::string verb_answered(const std::vector<std::string>& args, bool run) {
+    char* end = nullptr;
+    const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
+    if (args.size() != 1 || end == args[0].c_str() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
+        return "answered takes SECONDS (0 to 3600)";
+    if (!run) return check_map(false, "ENTER", "on");
+    if (std::string e = need_companion(); !e.empty()) return e;
+    const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    size_t pressed_for = 0;  // the repair entry SET last answered
+    uint64_t pressed_us = 0;
+    for (;;) {
+        const ScreenLog log = read_screens();
+        const uint64_t now = uint64_t(sys::sched_clock_us());
+        const bool repair_up = log.top == kTopRepair;
+        const bool question = repair_up && one_of(log.repair, kRepairQuestions);
+        if (question && now >= log.repair_us + kSeeQuestionUs &&
+            (pressed_for != log.repair_entries || now >= pressed_us + kAskAgainUs)) {
+            if (std::string e = s_companion->press("ENTER"); !e.empty()) return "answered: " + e;
+            sys::sleep_ns(kAnswerHoldNs);
+            if (std::string e = s_companion->release("ENTER"); !e.empty()) return "answered: " + e;
+            pressed_for = log.repair_entries;
+            pressed_us = uint64_t(sys::sched_clock_us());
+            continue;
+        }
+        // The shooting screen back: no repair up or being asked for, no movie closing and the
+        // card put in mounted (each can still bring a question), and nothing changed since.
+        const bool busy = repair_up || log.top == kTopChanging ||
+                          (log.top == kTopRecording && (one_of(log.rec, kMovieStates) || cardslot_mount_awaited()));
+        if (!busy && now >= log.last_us + kSettledUs) return "";
+        if (sys::monotonic_ns() >= deadline) {
+            if (question) return "answered: a question of the recovery is still up (repair state " + std::to_string(log.repair) + ")";
+            if (repair_up) return "answered: the camera's repair still runs (repair state " + std::to_string(log.repair) + ")";
+            return "answered: the shooting screen did not settle";
+        }
+        sys::sleep_ns(kAnsweredPollNs);
+    }
+}
 
 }  // namespace
 
@@ -324,6 +436,7 @@ void companion_register_verbs() {
     scenario_register_step_verb("shoot", verb_shoot);
     scenario_register_step_verb("avcapt", verb_avcapt);
     scenario_register_step_verb("clock", verb_clock);
+    scenario_register_step_verb("answered", verb_answered, true);
 }
 
 }  // namespace sim

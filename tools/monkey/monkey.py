@@ -143,6 +143,13 @@ HALF_PRESS = ("press S1", "wait 0.30", "release S1", "wait 0.50")
 # With the PC's cable in, a card put in is mounted as the cable's function has it: there the
 # random user keeps to a fixed wait, MOVIE this long after the card went in at the soonest.
 MOUNT_SECONDS = 1.5
+# Its answers at fixed times can come before the questions do: a slow card's writes put off a
+# movie's close, the check of a card put back and its repair by seconds, and the cable under a
+# question starts no USB function, nor does the recording application start at a wake. As a
+# person reads the screen before the cable and before waiting for that start, the random user
+# answers what the screen shows then (`answered`: SET for each question of the repair screen
+# as it comes, until the shooting screen is back and stays), at most this long.
+ANSWERED_LINE = "answered 30"
 
 
 def out_too_short(lines):
@@ -209,6 +216,9 @@ class World:
         self.lv = False  # the finder switch at the live view
         self.recording = False  # a MOVIE press may have started a movie
         self.unanswered = False  # a movie recorded since the recovery's questions were last answered
+        # The recovery's questions may have come since an `answered` line last saw them
+        # answered (ANSWERED_LINE): the fixed-time answers may have come before them.
+        self.unseen = False
         # The cards a movie was recorded on whose questions were answered with the card out of
         # the opening (or not yet): they are asked of that card alone, at its next mount, and
         # the card put back asks them over the screen it finds.
@@ -252,7 +262,9 @@ class World:
         put in since, a line after the battery came out); "never" when the random user would not write
         it there (anything between the off and the suspend, a key, a cable or the TV while the
         camera sleeps, the USB cable during a movie or with the recovery's questions
-        unanswered, a write-protect switch slid with a card in, the wait for a mount's end while
+        unanswered, the cable or the wait for the recording application's start before the
+        screen was seen with no question of the recovery up (`answered`), `answered` with SET or
+        an arrow held or during a movie, a write-protect switch slid with a card in, the wait for a mount's end while
         another screen may be up, anything
         under a held MOVIE)."""
         w = line.split()
@@ -313,6 +325,16 @@ class World:
         # for good).
         if w[:2] == ["usb", "plug"] and (self.recording or self.unanswered):
             return ("never", "the cable during a movie, or with the recovery's questions unanswered")
+        if w[:2] == ["usb", "plug"] and self.unseen:
+            return ("never", "the cable before the screen was seen with no question of the recovery up "
+                             "(no `answered` since they may have come)")
+        if w[:2] == ["wait", "mark"] and "App Start Comp." in line and self.unseen:
+            return ("never", "a wait for the start before the screen was seen with no question of the recovery up "
+                             "(no `answered` since they may have come)")
+        # `answered` presses SET itself: not with SET or an arrow held (see LET_GO_TO_ANSWER),
+        # nor while a movie records (its close is what it would wait for).
+        if w[0] == "answered" and (self.held & set(LET_GO_TO_ANSWER) or self.recording):
+            return ("never", "the recovery's questions answered with SET or an arrow held, or during a movie")
         if w[0] == "card" and len(w) > 2 and w[2] == "wp" and self.slot is not None:
             return ("never", "the switch slid with a card in")
         if line == "press MOVIE" and self.mount_pending():
@@ -483,10 +505,20 @@ class World:
             self.woke = self.started = False
         elif w[0] == "mounted":
             self.mounting = False
+        elif w[0] == "answered":
+            # Whatever was asked is answered now, as by the two SETs (a card whose questions
+            # were answered may ask them again at its next mount: `again`).
+            if self.unanswered:
+                self.again = not self.rewoke
+                self.unanswered = self.rewoke = False
+                if self.slot is not None:
+                    self.movie_cards.discard(self.slot[1])
+            self.unseen = False
         elif w[0] == "card" and len(w) > 2 and w[2] == "crash-after":
             self.cut = True
         elif w[0] == "end":
             self.ended = True
+        self.unseen = self.unseen or self.unanswered
 
 
 def never_written(lines):
@@ -688,6 +720,19 @@ class User:
             return ()
         return (f"wait {wait}", *World.ANSWERS)
 
+    def see_answered(self):
+        """The screen read before a line that needs the recovery's questions answered (the
+        cable, the wait for the recording application's start): what is still up is answered
+        there (ANSWERED_LINE; no line of the budget, so that a seed's scenario stays the one it
+        was with the line in), SET and the arrows let go first."""
+        if not self.world.unseen:
+            return
+        for key in LET_GO_TO_ANSWER:
+            if key in self.world.held:
+                self.emit(f"release {key}")
+        self.world.take(ANSWERED_LINE)
+        self.lines.append(ANSWERED_LINE)
+
     def usb_line(self):
         if self.world.usb:
             self.emit("usb unplug")
@@ -705,6 +750,7 @@ class User:
             self.let_go_to_answer()
             answers = self.answers(2)
             self.emit(*answers, "wait 3", *(ANSWER + ("wait 3",) if answers else ()))
+        self.see_answered()
         mode = self.rng.choices(["mass", "ptp", "ptpip", "service"], weights=[5, 3, 2, 1])[0]
         if mode == "mass":
             self.emit("setting USB_CONNECTION 1", "wait 1", "usb plug")
@@ -772,7 +818,10 @@ class User:
             answers += ("wait 3", *ANSWER)
         shown = ('wait mark "App Changed" 30',) if answers or self.world.hdmi else ()
         started = () if self.world.hdmi else ('wait mark "App Start Comp." 30',)
-        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers, *started)
+        self.emit("wake", 'wait mark "Resume 11" 30', *shown, *answers)
+        if started:
+            self.see_answered()
+        self.emit(*started)
         self.gap(0.9)
 
     def one(self):
@@ -894,6 +943,8 @@ def planned_seconds(lines):
             total += 2.0  # a mark wait: usually over in a moment
         elif w[:1] == ["suspended"] or w[:1] == ["wake"] or w[:1] == ["mounted"]:
             total += 2.0
+        elif w[:1] == ["answered"]:
+            total += 4.0  # the questions answered, then the screen's 2 s unchanged
         elif w[:2] == ["usb", "plug"]:
             total += 2.0
     return total
@@ -1920,6 +1971,8 @@ def units(body):
                 j += 1 + len(answers)
                 if body[j:j + 1 + len(ANSWER)] == ["wait 3", *ANSWER]:
                     j += 1 + len(ANSWER)
+            if j < len(body) and body[j].split()[:1] == ["answered"]:
+                j += 1
             while j < len(body) and body[j].startswith("wait mark "):
                 j += 1
         elif body[i] == "poweroff" and j < len(body) and body[j].startswith("suspended "):

@@ -3,12 +3,15 @@
 #include "platform/bytes/byte_order.h"
 #include "sim/companion/tests/companion_fixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
+#include "platform/posix/blog.h"
 #include "sim/companion/answers.h"
 #include "sim/devices/devices.h"
 #include "sim/scenario/scenario.h"
@@ -455,6 +458,123 @@ TEST_F(CompanionMachine, ACompanionStartedAgainLendsThePlaybackMemoryAfresh) {
     companion_->start();
     sim::companion_use(&*companion_);
     EXPECT_EQ(memory_info(), first);
+}
+
+// A camera's screens as its log tells them: each state entered is a record {type, state}.
+void log_screen(int type, int state) {
+    const uint8_t record[12] = {static_cast<uint8_t>(type), static_cast<uint8_t>(state), static_cast<uint8_t>(state >> 8)};
+    int fd = posix::open("/dev/blog_app", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::write(fd, record, sizeof record), static_cast<ssize_t>(sizeof record));
+    posix::close(fd);
+}
+
+// The repair screen of a card put back: its check runs a while, then "The repair takes
+// about ...", SET starts the repair, which ends on "Database rebuilt.", whose SET takes the
+// shooting screen back. Each state comes as the companion's SET is seen pressed, as a
+// camera's would; `presses` counts the presses taken.
+struct RepairScreen {
+    sim::Companion* companion;
+    std::atomic<int> presses{0};
+    std::atomic<bool> answers{true};  // false: SET changes nothing
+    bool up_already = false;           // the question is up before the line: no check first
+    // Seconds for which a dialog of the screen back comes and goes each second (a card's
+    // warning shown again and again, as playback shows one of a locked card).
+    int dialog_seconds = 0;
+
+    // SET awaited at most this long (machine time), so that a line that never presses ends too.
+    bool set_seen(bool down) {
+        for (int ticks = 0; ticks < 4000; ++ticks) {
+            const std::vector<std::string> keys = companion->pressed_keys();
+            if ((std::find(keys.begin(), keys.end(), "ENTER") != keys.end()) == down) return true;
+            sys::sleep_ns(kMs * 10);
+        }
+        return false;
+    }
+
+    void run() {
+        if (!up_already) {
+            sys::sleep_ns(kMs * 1000);
+            log_screen(1, 212);
+            log_screen(1, 184);
+            log_screen(35, 1445);  // the check
+            sys::sleep_ns(kMs * 1500);
+            log_screen(35, 1440);
+        }
+        for (int answered = 0; answered < 2;) {
+            if (!set_seen(true)) return;
+            ++presses;
+            if (!set_seen(false)) return;
+            if (!answers) {
+                if (presses >= 2) return;
+                continue;  // the same screen, as if SET had come before it took keys
+            }
+            if (++answered == 1) {
+                log_screen(35, 1441);  // the repair's bar
+                sys::sleep_ns(kMs * 800);
+                log_screen(35, 1442);
+            } else {
+                log_screen(35, 1402);
+            }
+        }
+        log_screen(1, 212);
+        log_screen(1, 131);
+        for (int i = 0; i < dialog_seconds; ++i) {
+            log_screen(6, i % 2 == 0 ? 911 : 912);
+            sys::sleep_ns(kMs * 1000);
+        }
+    }
+    static void* thread(void* self) {
+        static_cast<RepairScreen*>(self)->run();
+        return nullptr;
+    }
+};
+
+// `answered` presses SET for each question of the repair screen as it comes (none while its
+// check runs), and returns once the shooting screen is back and has stayed; a question that
+// stays up in spite of SET, or a check that runs on, fails the line with what is up.
+TEST_F(CompanionMachine, AnsweredPressesSetForEachQuestionUntilTheShootingScreenIsBack) {
+    posix::blog_install();
+    log_screen(1, 131);
+    log_screen(15, 372);
+    RepairScreen screen{&*companion_};
+    screen.dialog_seconds = 40;  // longer than the line's seconds: a dialog is no screen's change
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, RepairScreen::thread, &screen), 0);
+    const int64_t t0 = sys::monotonic_ns();
+    sim::ScenarioResult r = sim::scenario_run_text("answered 30\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_EQ(screen.presses, 2) << "the repair's question and its end's dialog";
+    const int64_t took = sys::monotonic_ns() - t0;
+    sys::thread_join(h);
+    EXPECT_GE(took, 6 * sys::kNsPerSec) << "the shooting screen stays a while before the line ends";
+    const std::vector<std::string> keys = companion_->pressed_keys();
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "ENTER"), keys.end()) << "SET let go";
+
+    RepairScreen deaf{&*companion_};
+    deaf.answers = false;
+    deaf.up_already = true;
+    log_screen(1, 212);
+    log_screen(1, 184);
+    log_screen(35, 1440);
+    ASSERT_EQ(sys::thread_create(&h, {}, RepairScreen::thread, &deaf), 0);
+    r = sim::scenario_run_text("answered 8\n");
+    sys::thread_join(h);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("line 1: answered: a question of the recovery is still up (repair state 1440)"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(deaf.presses, 2) << "SET again once the first changed nothing";
+
+    log_screen(35, 1445);
+    r = sim::scenario_run_text("answered 2\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("answered: the camera's repair still runs (repair state 1445)"), std::string::npos)
+        << r.message;
+    r = sim::scenario_run_text("answered soon\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("answered takes SECONDS"), std::string::npos) << r.message;
 }
 
 }  // namespace

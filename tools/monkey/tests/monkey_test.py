@@ -295,8 +295,8 @@ class Shrinking(unittest.TestCase):
         # with SET and the arrows let go.
         lines = monkey.generate(164, 300, "play")
         at = lines.index("setting USB_CONNECTION 2")
-        self.assertEqual(lines[at - 14:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
-                                             "wait 3", *monkey.ANSWER, "wait 3"])
+        self.assertEqual(lines[at - 15:at], ["release left", "wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                                             "wait 3", *monkey.ANSWER, "wait 3", monkey.ANSWERED_LINE])
         let_go = 0
         for n, seed in enumerate(range(1, 401)):
             profile = monkey.PROFILES[n % len(monkey.PROFILES)]
@@ -348,6 +348,10 @@ class Shrinking(unittest.TestCase):
                         # they may start.
                         self.assertEqual(lines[at:at + 4], ["wait 3", *monkey.ANSWER])
                         at += 4
+                        # Then what the screen still shows, before the wait for the start.
+                        self.assertEqual(lines[at] == monkey.ANSWERED_LINE, not tv)
+                    if lines[at] == monkey.ANSWERED_LINE:
+                        at += 1
                     seen["tv"] += tv
                     self.assertEqual(lines[at] == 'wait mark "App Start Comp." 30', not tv)
         self.assertGreater(seen["answered"], 0)
@@ -365,9 +369,9 @@ class Shrinking(unittest.TestCase):
         pulled = lines.index("remove card vx")
         self.assertLess(pulled, lines.index("insert card vx card.img", pulled), "the card put back before the off")
         self.assertLess(lines.index("insert card vx card.img", pulled), wake)
-        self.assertEqual(lines[wake + 1:wake + 16], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3",
+        self.assertEqual(lines[wake + 1:wake + 17], ['wait mark "Resume 11" 30', 'wait mark "App Changed" 30', "wait 3",
                                                      *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3", *monkey.ANSWER,
-                                                     'wait mark "App Start Comp." 30'])
+                                                     monkey.ANSWERED_LINE, 'wait mark "App Start Comp." 30'])
 
     def test_the_answers_before_a_cable_answer_the_end_screen_of_their_repair_too(self):
         # The repair the answers start (a pulled MP4 movie's card put back: "Database rebuilt."
@@ -406,11 +410,13 @@ class Shrinking(unittest.TestCase):
     # A movie started and stopped at the live view, so its recovery's questions wait.
     MOVIE = ["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 2",
              "press MOVIE", "wait 0.5", "release MOVIE"]
-    ANSWERS = ["wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"]
+    # The answers before a cable: two SETs at fixed times, then what the screen still shows.
+    FIXED_ANSWERS = ["wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"]
+    ANSWERS = [*FIXED_ANSWERS, monkey.ANSWERED_LINE]
     # The card pulled, a power cycle without it whose wake answers the questions.
     PULLED_AND_ANSWERED = ["remove card vx", "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                            'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
-                           'wait mark "App Start Comp." 30']
+                           monkey.ANSWERED_LINE, 'wait mark "App Start Comp." 30']
 
     def test_the_random_users_rules_name_the_lines_it_never_writes(self):
         usb = ["setting USB_CONNECTION 1", "wait 1", "usb plug"]
@@ -446,26 +452,30 @@ class Shrinking(unittest.TestCase):
             # An arrow held since before the questions came: its repeats move their focus, so
             # that SET answers "Cancel" and the questions go round; the person lets it go first.
             (self.MOVIE + ["press left", "wait 3"] + self.ANSWERS + usb,
+             "line 24: answered 30: the recovery's questions answered with SET or an arrow held"),
+            (self.MOVIE + ["press right", "wait 3"] + self.ANSWERS + usb, "answered with SET or an arrow held"),
+            (self.MOVIE + ["press left", "wait 3"] + self.FIXED_ANSWERS + usb,
              "line 26: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
-            (self.MOVIE + ["press right", "wait 3"] + self.ANSWERS + usb, "the recovery's questions unanswered"),
+            (self.MOVIE + ["press ENTER", "wait 3"] + [monkey.ANSWERED_LINE] + usb, "answered with SET or an arrow held"),
             (self.MOVIE + ["press left", "wait 3", "release left"] + self.ANSWERS + usb, None),
             (self.MOVIE + ["press up", "wait 3"] + self.ANSWERS + usb, None),
             (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
-                               'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER]
-             + usb, None),
+                               'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                               monkey.ANSWERED_LINE] + usb, None),
             # A movie's questions answered, the off and the wake: the wake's mount may ask them
             # again, and the cable comes after their answers.
             (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                           'wait mark "App Changed" 30'] + usb,
-             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1",
-                                          *monkey.ANSWER, "wait 3", *monkey.ANSWER] + usb, None),
+                                          *monkey.ANSWER, "wait 3", *monkey.ANSWER, monkey.ANSWERED_LINE] + usb,
+             None),
             # A movie whose card was pulled before its questions came, answered at a wake with
             # the card out: the card put back asks them at its mount, and the cable waits for
             # their answers (a card the camera made afresh under that name holds no movie).
             (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + usb,
-             "line 28: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + self.ANSWERS + usb,
              None),
             (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card sd sd.img", "wait 1"] + usb, None),
@@ -487,7 +497,7 @@ class Shrinking(unittest.TestCase):
               "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
             # Nothing is asked while a movie records, nor before the question can come after
             # the movie's stop: SET then answers nothing, and the questions wait for the cable.
-            (self.MOVIE[:5] + self.ANSWERS + self.MOVIE[5:] + usb,
+            (self.MOVIE[:5] + self.FIXED_ANSWERS + self.MOVIE[5:] + usb,
              "line 24: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + [*monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"] + usb,
              "line 23: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
@@ -496,11 +506,11 @@ class Shrinking(unittest.TestCase):
             # A movie's questions answered may come again at the card's next mount before any
             # wake: the card put back, or given back by the PC's cable.
             (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"] + usb,
-             "line 28: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"]
              + self.ANSWERS + usb, None),
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + usb,
-             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 31: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + self.ANSWERS + usb, None),
             # MOVIE again while the movie it stopped may still be closing (a slow card's writes):
             # the press may start nothing, and the random user would not know whether a movie
@@ -578,6 +588,31 @@ class Shrinking(unittest.TestCase):
                            "press MOVIE"], None),
             (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
               'wait mark "Resume 11" 30', "dial LV_OVF_Change off", "wait 1", "press MOVIE"], None),
+        ]
+        rows += [
+            # The answers at fixed times can come before the questions do (a slow card's writes put
+            # off a movie's close, a card's check and its repair by seconds): the cable and the
+            # wait for the start come once the screen was seen with no question up (`answered`),
+            # which answers what still is (seeds 27006 and 27506).
+            (self.MOVIE + self.FIXED_ANSWERS + usb,
+             "line 24: usb plug: the cable before the screen was seen with no question of the recovery up"),
+            (self.MOVIE + self.FIXED_ANSWERS + [*monkey.ANSWER, "wait 3"] + usb,
+             "the cable before the screen was seen with no question of the recovery up"),
+            (self.MOVIE + self.FIXED_ANSWERS + [*monkey.ANSWER, "wait 3", monkey.ANSWERED_LINE] + usb, None),
+            (self.MOVIE + [monkey.ANSWERED_LINE] + usb, None),
+            (self.MOVIE + ["remove card vx", "wait 0.2", "insert card vx pc.img"] + self.FIXED_ANSWERS[:-1]
+             + ["wait 1", "usb plug"], "usb plug: the cable before the screen was seen with no question"),
+            (self.MOVIE + ["remove card vx", "wait 0.2", "insert card vx pc.img"] + self.FIXED_ANSWERS[:-1]
+             + [monkey.ANSWERED_LINE, "wait 1", "usb plug"], None),
+            (self.MOVIE + [monkey.ANSWERED_LINE, "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                           'wait mark "App Start Comp." 30'],
+             "line 27: wait mark \"App Start Comp.\" 30: a wait for the start before the screen was seen"),
+            (self.MOVIE + [monkey.ANSWERED_LINE, "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
+                           monkey.ANSWERED_LINE, 'wait mark "App Start Comp." 30'], None),
+            (self.MOVIE[:5] + [monkey.ANSWERED_LINE], "answered 30: the recovery's questions answered with SET or an "
+                                                     "arrow held, or during a movie"),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
