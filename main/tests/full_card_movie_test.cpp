@@ -125,9 +125,12 @@ protected:
 struct FullCardRow {
     const char* preset;  // the simulated encoder's x264 preset
     int kib;             // the card's size: 256 MiB as FAT32 (512-byte clusters), 64 MiB as FAT16 (2 KiB)
-    // Recorded in its preset's turn (EncoderTurn): the other row's recording is the same, and
-    // the veryfast rows' stream stays within what is kept of one (the superfast rows' goes past
-    // it, the ultrafast rows encode in a few seconds).
+    // Recorded in its preset's turn (EncoderTurn): the other row's recording is the same,
+    // picture for picture to its end, so the second takes the first's kept units. The
+    // superfast rows' recordings end at different pictures (1,565 on the 256 MiB card, 1,649 on
+    // the 64 MiB one), and a stream whose end was not kept is given to the encoder whole again:
+    // a turn would only make one row wait for the other. The ultrafast rows encode in a few
+    // seconds.
     bool preset_turn;
 };
 
