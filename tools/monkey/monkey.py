@@ -1037,11 +1037,27 @@ def end_cameras(*_):
     raise SystemExit(128 + signal.SIGTERM)
 
 
+def copy_with_holes(source, target):
+    """A file copied with its holes left holes, and its times: a camera's RAM, flash and cards
+    are files of hundreds of MiB of which a run writes a few, and a plain copy would write
+    every byte of them."""
+    with open(source, "rb") as f:
+        try:
+            os.lseek(f.fileno(), 0, os.SEEK_DATA)
+        except OSError as e:
+            if e.errno != errno.ENXIO:  # no holes known on this file system: every byte
+                shutil.copy2(source, target)
+                return
+    volume_copy(source, 0, target)
+    shutil.copystat(source, target)
+
+
 def keep_folder(folder, keep):
     """Moves a run's folder to `keep`, made with its parents where they are missing (a folder
-    there before is replaced). Onto another file system it is copied instead, without what is
-    neither a file, a folder nor a link: the camera's test FIFO, a socket (a copy would open
-    the FIFO and wait for a writer, or fail), none of which means anything once the run ended."""
+    there before is replaced). Onto another file system it is copied instead (holes stay
+    holes), without what is neither a file, a folder nor a link: the camera's test FIFO, a
+    socket (a copy would open the FIFO and wait for a writer, or fail), none of which means
+    anything once the run ended."""
     keep = os.path.abspath(keep)
     if os.path.isdir(keep) and not os.path.islink(keep):
         shutil.rmtree(keep)
@@ -1057,7 +1073,7 @@ def keep_folder(folder, keep):
         return [n for n in names if not stat.S_ISREG(mode := os.lstat(os.path.join(where, n)).st_mode)
                 and not stat.S_ISDIR(mode) and not stat.S_ISLNK(mode)]
 
-    shutil.copytree(folder, keep, symlinks=True, ignore=special)
+    shutil.copytree(folder, keep, symlinks=True, ignore=special, copy_function=copy_with_holes)
 
 
 # The watcher of the runs' folder: a shell in a session of its own that puts a background job

@@ -1165,6 +1165,12 @@ class KeptScenarios(Folder):
             out.write("told\n")
         os.mkfifo(os.path.join(run, "root", "tmp", "test_fifo"))
         os.symlink("run.out", os.path.join(run, "link"))
+        # A camera's RAM as its run leaves it: a few written pages in a file of holes.
+        ram = os.path.join(run, "root", "ram.bin")
+        with open(ram, "wb") as out:
+            out.truncate(64 << 20)
+            out.seek(32 << 20)
+            out.write(b"written" * 1000)
         keep = os.path.join(self.dir, "d", "kept")
         other = OSError(errno.EXDEV, os.strerror(errno.EXDEV))
         with unittest.mock.patch.object(monkey.os, "rename", side_effect=other):
@@ -1174,6 +1180,10 @@ class KeptScenarios(Folder):
         self.assertEqual(os.readlink(os.path.join(keep, "link")), "run.out")
         self.assertTrue(os.path.isdir(os.path.join(keep, "root", "tmp")))
         self.assertFalse(os.path.lexists(os.path.join(keep, "root", "tmp", "test_fifo")))
+        with open(ram, "rb") as f, open(os.path.join(keep, "root", "ram.bin"), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        copied = os.stat(os.path.join(keep, "root", "ram.bin"))
+        self.assertLess(copied.st_blocks * 512, 1 << 20, "the holes were written")
 
 
 class Soak(Folder):
