@@ -125,6 +125,12 @@ ASKED_AFTER_SECONDS = 2.0
 # to come back before the next movie, and the random user presses MOVIE this long after a stop
 # at the soonest (sooner, it could not know whether a movie records).
 MOVIE_AGAIN_SECONDS = 3.0
+# The movie's start switches the camera over to movie shooting, and keys pressed during the
+# switch are not read (only where the keys stand at its end): a MOVIE tapped then stops
+# nothing, and the movie records on. A person waits for the recording's mark before stopping
+# it, and the random user presses MOVIE this long after the press that started the movie at
+# the soonest (sooner, it could not know whether the movie stopped).
+MOVIE_STOP_SECONDS = 2.0
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
 # warning "No memory card." follows). How long it takes is the card's: a slow card's writes
@@ -234,6 +240,7 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
+        self.since_start = None  # the seconds waited since MOVIE started the movie (MOVIE_STOP_SECONDS)
         self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.mount_comes = False  # a card went in with the camera on and stays in: its mount's end comes or came
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
@@ -341,6 +348,8 @@ class World:
             return ("never", "MOVIE while the card put in may still be mounting (no mount's end waited for)")
         if line == "press MOVIE" and self.screen_unsure():
             return ("never", "MOVIE while a screen other than the recording screen may be up (no half press since)")
+        if line == "press MOVIE" and self.movie_too_soon() is not None and self.recording:
+            return ("never", "MOVIE stopping a movie whose start the camera may still be switching to")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
             if self.mount_too_soon() is not None:
                 return ("never", "MOVIE while the card put in may still be mounting")
@@ -354,9 +363,12 @@ class World:
         """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS)
         and after a card put in with the PC's cable in (MOUNT_SECONDS), None when it may come:
         no movie stopped by the key since the last wake or card pulled and no such card put in
-        for that long, or one records (the press stops it), or it would start nothing (no live
-        view, no card)."""
-        if self.recording or not self.lv or self.slot is None:
+        for that long, or it would start nothing (no live view, no card). A press that stops the
+        movie recording needs MOVIE_STOP_SECONDS since the press that started it."""
+        if self.recording:
+            rest = None if self.since_start is None else MOVIE_STOP_SECONDS - self.since_start
+            return math.ceil(round(rest * 100, 6)) / 100 if rest is not None and rest > 1e-9 else None
+        if not self.lv or self.slot is None:
             return None
         rests = [r for r in (self.mount_too_soon(),
                              None if self.since_stop is None else MOVIE_AGAIN_SECONDS - self.since_stop)
@@ -415,6 +427,8 @@ class World:
             self.since_asking += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_stop is not None:
             self.since_stop += float(w[1])
+        if len(w) == 2 and w[0] == "wait" and self.since_start is not None:
+            self.since_start += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_mount is not None:
             self.since_mount += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
@@ -430,6 +444,7 @@ class World:
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
                 self.elsewhere = False
+                self.since_start = 0.0 if self.recording else None
                 if not self.recording:
                     self.asking()
                     self.since_stop = 0.0

@@ -518,8 +518,15 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["wait 0.16", "press MOVIE"],
              "line 14: press MOVIE: MOVIE again while the movie it stopped may still be closing"),
             (self.MOVIE + ["wait 2", "press MOVIE"], "MOVIE again while the movie it stopped"),
-            (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "press MOVIE", "wait 0.3",
+            (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "wait 1.7", "press MOVIE", "wait 0.3",
                            "release MOVIE"], None),
+            # MOVIE tapped again while the camera switches over to the movie it started: keys
+            # pressed during the switch are not read, the movie records on, and the random user
+            # would count it stopped (seed 24733's). The stop comes once the start had its time.
+            (self.MOVIE[:5] + ["press MOVIE"],
+             "line 9: press MOVIE: MOVIE stopping a movie whose start the camera may still be switching to"),
+            (self.MOVIE[:5] + ["wait 1.4", "press MOVIE"], "MOVIE stopping a movie whose start"),
+            (self.MOVIE[:5] + ["wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE"], None),
             # MOVIE while the card put back may still be mounting ("[Mount]") starts nothing:
             # the random user would not know whether a movie records (seed 3317's shrink). A
             # slow card's writes stretch a computer's card's mount past 4 s (seed 16741's), so
@@ -576,7 +583,8 @@ class Shrinking(unittest.TestCase):
             (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", "press S1", "wait 0.2",
               "release S1", "press MOVIE"], None),
             (["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "press up",
-              "wait 0.5", "release up", "press MOVIE", "wait 0.5", "release MOVIE", "wait 3", "press MOVIE"], None),
+              "wait 0.5", "release up", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 3", "press MOVIE"],
+             None),
             (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:1", "wait 1", "press MOVIE"],
              "MOVIE while a screen other than the recording screen may be up"),
             # With the PC's cable in, the fixed wait after the card went in stays the rule.
