@@ -134,8 +134,11 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
             // stream nothing names, the set begins from an index made anew, as on a new medium,
             // and the load gives the stream its database.
             const UInt32 failed = rc;
-            // The copies' marker of a write of its own tells the medium the camera's.
-            const bool own = mp_db->FoundInterruptedWrite();
+            // The copies' marker of a write of its own tells the medium the camera's, and so does
+            // a set of streams alone, no file of a database beside them: what the camera's first
+            // recording leaves when the flash refused its journal and its close never reached
+            // the medium (its stream and the folders its open made).
+            const bool own = mp_db->FoundInterruptedWrite() || mp_restore->MediumHoldsStreamsAlone();
             rc = mp_tools->OpenDatabaseAnew();
             mp_restore->SetReadFromFiles(rc == hdavc::kOk);
             if (rc == hdavc::kOk) mp_restore->NoteUnjournalledStream(own);

@@ -140,10 +140,15 @@ public:
     // there may be any device's.
     void NoteUnjournalledStream(bool cameraMedium);
     bool HasUnjournalledStream() const { return m_unjournalledStream; }
+    // Whether the medium's set holds no file but its streams: no movie object, no play list, no
+    // clip information, no copies' folder. Beside a missing index that is the camera's first
+    // recording whose close never wrote a file of its database.
+    bool MediumHoldsStreamsAlone();
     // Each such stream given a clip, a play item and a chapter of the latest title (a new title
     // without one): its streams as the title's last clip has them, else the recorder's
     // defaults; its entry points its whole groups of pictures. A stream without a whole group
-    // stays as it is.
+    // holds nothing to play: on the camera's medium it goes (as a recovered recording cut to
+    // no whole group does), on any other it stays as it is.
     UInt32 RestoreUnjournalledStreams(bool ownClipOnly);
     // Those streams given their database on a loaded set: restored, the set written and read
     // back, a new journal sector begun.

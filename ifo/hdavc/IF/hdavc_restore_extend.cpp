@@ -247,6 +247,7 @@ constexpr UInt32 kStreamNone = 0xffffffff;
 constexpr UInt32 kGroupsLooked = 8192;  // packets read for the first two groups' starts
 constexpr UInt32 kRestoreStreamNoTemplate = 0xa0100006;  // the stream cannot be given a clip
 constexpr UInt32 kRestoreStreamAgain = 0xa0f20011;
+constexpr UInt32 kRestoreStreamNoGroup = 0xa0f2001f;  // the stream holds no whole group of pictures
 
 // The five digits of a stream file's name of the medium's naming, else false.
 bool stream_number_name(hdAvcIfo_File& file, const char* found, char* name6) {
@@ -314,6 +315,19 @@ bool hdAvcIfo_Restore::FindUnjournalledStream(char* name6, const std::vector<std
         return true;
     }
     return false;
+}
+
+bool hdAvcIfo_Restore::MediumHoldsStreamsAlone() {
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    if (file.HasDfsIf() == 0) return false;
+    char found[hdAvcIfo_File::kNameBufferSize] = {};
+    UInt64 length = 0;
+    if (file.ChdirWithChk(file.GetBackupPath()) == 0) return false;
+    if (file.ChdirWithChk(file.GetBdmvPath()) != 0 || file.GetFileLength(file.GetMovieObjectFileName(), &length) == 0)
+        return false;
+    for (const char* path : {file.GetPlayListPath(), file.GetClipInfPath()})
+        if (file.ChdirWithChk(path) != 0 || file.FindFirst(found, &length) == 0) return false;
+    return true;
 }
 
 void hdAvcIfo_Restore::NoteUnjournalledStream(bool cameraMedium) {
@@ -451,7 +465,7 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
         const UInt32 unit = config.GetAlignmentPacket() != 0 ? config.GetAlignmentPacket() : 1;
         if (groups[1] == kStreamNone ||
             static_cast<UInt64>((groups[1] + unit - 1) / unit * unit) * kPacket > fs - fs % alignment)
-            return kRestoreStreamNoTemplate;
+            return kRestoreStreamNoGroup;
         in = static_cast<UInt32>(firstPts >> 1);
     }
 
@@ -515,14 +529,29 @@ UInt32 hdAvcIfo_Restore::RestoreStreamAlone(const char* name5) {
 }
 
 UInt32 hdAvcIfo_Restore::RestoreUnjournalledStreams(bool ownClipOnly) {
+    hdAvcIfo_File& file = *mp_common->mp_file;
     std::vector<std::string> done;
     char name[6] = {};
     UInt32 rc = 0;
     while (rc == 0 && FindUnjournalledStream(name, &done, ownClipOnly)) {
         done.push_back(name);
         rc = RestoreStreamAlone(name);
+        if (rc == kRestoreStreamNoGroup && !ownClipOnly) {
+            // Nothing of it plays, and every reader would take it for a movie without its clip.
+            char stream[16] = {};
+            std::memcpy(stream, name, 5);
+            file.AppendStreamExt(stream);
+            hdAvcIfo_Mon::ErrStr("Restore >>> Stream without a whole group removed(");
+            hdAvcIfo_Mon::ErrStr(stream);
+            hdAvcIfo_Mon::ErrStrLn(")");
+            rc = file.ChdirWithChk(file.GetStreamPath());
+            if (rc == 0) rc = file.Remove(stream);
+            if (rc != 0) rc = EXTEND_LOGGED(rc);
+            // The set is written as the medium now holds it (an index made anew included).
+            if (rc == 0) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        }
         // A stream that cannot be given a clip stays as it was found.
-        if (rc == kRestoreStreamNoTemplate) rc = 0;
+        if (rc == kRestoreStreamNoTemplate || rc == kRestoreStreamNoGroup) rc = 0;
     }
     m_unjournalledStream = false;
     return rc;

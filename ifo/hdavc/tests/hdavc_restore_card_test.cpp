@@ -1239,6 +1239,55 @@ TEST_F(HdavcRestoreCard, AFirstRecordingWithoutItsDatabaseGetsItAtTheNextLoad) {
     }
 }
 
+// A card's first recording whose journal the flash refused from the start and whose close never
+// came: the card holds its stream and the folders its open made, nothing of a database, and the
+// next load reads the card's files. A set of streams alone is the camera's: a stream of whole
+// groups of pictures gets its database, a stream cut before its first group ended (a movie
+// stopped as it started) holds nothing to play and goes; either way the card's set is written.
+TEST_F(HdavcRestoreCard, AStreamAloneReadFromTheCardsFilesIsTheCamerasOwn) {
+    struct Case {
+        const char* what;
+        UInt32 groups;  // of 64 packets
+        UInt32 chapters;
+        bool streamKept;
+    } cases[] = {
+        {"six groups of pictures", 6, 1, true},
+        {"one group never ended", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(0));
+        hdAvcIfo_File& file = *Db().GetFile();
+        ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+        file.Remove(file.GetIndexFileName());
+        file.Remove(file.GetMovieObjectFileName());
+        const std::vector<UInt8> bytes = GroupsStream(c.groups, 64);
+        ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+        ASSERT_EQ(file.Open("00000.MTS", 2, 0), 0u);
+        ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+        ASSERT_EQ(file.Close(), 0u);
+
+        api.reset();
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, c.chapters);
+        const std::vector<std::string> top = Names("");
+        EXPECT_NE(std::find(top.begin(), top.end(), "INDEX.BDM"), top.end());
+        EXPECT_NE(std::find(top.begin(), top.end(), "MOVIEOBJ.BDM"), top.end());
+        const std::vector<std::string> streams = Names("STREAM/");
+        EXPECT_EQ(std::count(streams.begin(), streams.end(), "00000.MTS") != 0, c.streamKept);
+        EXPECT_EQ(Index().find("clip 00000") != std::string::npos, c.streamKept) << Index();
+        if (c.streamKept) { EXPECT_NE(BdInfo(), "bd_info failed"); }
+        Clean();
+    }
+}
+
 // A card's first recording whose close wrote its clip information and no more (no index, no
 // movie object, no play list), the journal given up (the person gave up the recording's
 // recovery), so that the next load reads the card's files, gives the stream its database and
