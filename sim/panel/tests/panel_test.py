@@ -15,6 +15,7 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import socket
@@ -855,7 +856,11 @@ class FrontPanel(unittest.TestCase):
             self.assertIn(path, listed, sorted(listed))
             self.assertEqual(listed[path]["size"], size, path)
             self.assertRegex(listed[path]["time"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
-        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$")
+        # The side panel shows what the page's last look at the camera's state saw (once a
+        # second): the card at rest by the next look.
+        space = r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$"
+        page.wait(lambda: re.match(space, page.driver.find_element(By.ID, "space-vx").text), 5, "the card's space at rest")
+        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, space)
         # The picture at full size: the bytes the page gets are the file's, its size the shot's.
         still_path, still_size = still[0]
         card_path = listed[still_path[2:] if still_path.startswith("::") else still_path]["path"]
