@@ -225,6 +225,50 @@ CwbMeasurement measure(const Picture& pic) {
     return m;
 }
 
+// The last picture decoded, and its measurement once made: playback asks for the picture it
+// shows again at each key and each change of its information, and the same bytes at the same
+// scale decode to the same pixels. A failed decode keeps nothing.
+struct LastDecode {
+    bool valid = false;
+    std::vector<uint8_t> jpeg;
+    uint32_t crop_w = 0, crop_h = 0, need_w = 0, need_h = 0;
+    Picture picture;
+    bool measured = false;
+    CwbMeasurement measurement{};
+};
+LastDecode s_last;
+
+// decode() of the picture, or the picture kept from the same call before.
+std::string decode_kept(const std::vector<uint8_t>& jpeg, uint32_t crop_w, uint32_t crop_h, uint32_t need_w,
+                        uint32_t need_h, const Picture** out) {
+    LastDecode& l = s_last;
+    if (!(l.valid && l.crop_w == crop_w && l.crop_h == crop_h && l.need_w == need_w && l.need_h == need_h &&
+          l.jpeg == jpeg)) {
+        l.valid = false;
+        l.measured = false;
+        std::string problem = decode(jpeg, crop_w, crop_h, need_w, need_h, &l.picture);
+        if (!problem.empty()) return problem;
+        l.jpeg = jpeg;
+        l.crop_w = crop_w;
+        l.crop_h = crop_h;
+        l.need_w = need_w;
+        l.need_h = need_h;
+        l.valid = true;
+    }
+    *out = &l.picture;
+    return std::string();
+}
+
+// measure() of the kept picture, made once.
+CwbMeasurement measure_kept(const Picture& pic) {
+    if (&pic != &s_last.picture) return measure(pic);
+    if (!s_last.measured) {
+        s_last.measurement = measure(pic);
+        s_last.measured = true;
+    }
+    return s_last.measurement;
+}
+
 // The histogram of the last picture drawn on the panel, by the header that drew it: what
 // EXTIF_CMD_ID_GET_HISTOGRAM_DATA hands over for that header.
 struct HeldHistogram {
@@ -380,15 +424,16 @@ std::string decode_and_draw(uint32_t header_phys) {
     const uint8_t rotation = external ? p.ext_rotation : p.panel_rotation;
     if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
     bool quarter = rotation == DEC_ROT_90 || rotation == DEC_ROT_270;
-    Picture pic;
-    problem = decode(jpeg, crop[2], crop[3], quarter ? dst[3] : dst[2], quarter ? dst[2] : dst[3], &pic);
+    const Picture* kept = nullptr;
+    problem = decode_kept(jpeg, crop[2], crop[3], quarter ? dst[3] : dst[2], quarter ? dst[2] : dst[3], &kept);
     if (!problem.empty()) return problem;
+    const Picture& pic = *kept;
     if (uint64_t(crop[0]) + crop[2] > uint64_t(pic.width) * pic.denom + pic.denom ||
         uint64_t(crop[1]) + crop[3] > uint64_t(pic.height) * pic.denom + pic.denom) {
         return "the crop lies outside the picture";
     }
     if (auto* block = static_cast<uint8_t*>(hw::ram_ptr(header_phys, CACHE_CWB_MEASURE_OFFSET + sizeof(CwbMeasurement)))) {
-        CwbMeasurement m = measure(pic);
+        CwbMeasurement m = measure_kept(pic);
         std::memcpy(block + CACHE_CWB_MEASURE_OFFSET, &m, sizeof m);
     }
     keep_histogram(pic, header_phys, h->dcf_obj_no);
@@ -758,9 +803,10 @@ std::string scroll_decode(uint32_t header_phys) {
     if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
     // What reaches beyond the buffer is cut off.
     if (dst[0] >= s_scroll.width || dst[1] >= s_scroll.height) return "the destination lies outside the scroll picture";
-    Picture pic;
-    problem = decode(jpeg, crop[2], crop[3], dst[2], dst[3], &pic);
+    const Picture* kept = nullptr;
+    problem = decode_kept(jpeg, crop[2], crop[3], dst[2], dst[3], &kept);
     if (!problem.empty()) return problem;
+    const Picture& pic = *kept;
     if (uint64_t(crop[0]) + crop[2] > uint64_t(pic.width) * pic.denom + pic.denom ||
         uint64_t(crop[1]) + crop[3] > uint64_t(pic.height) * pic.denom + pic.denom) {
         return "the crop lies outside the picture";

@@ -15,6 +15,7 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import socket
@@ -249,26 +250,37 @@ class Page:
         data = self.js("return document.getElementById('screen').toDataURL('image/png')")
         return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
 
+    # The page's own waits, a look every 50 ms: one call of the driver for the whole wait
+    # instead of one a look (each goes through the driver, the browser and the page).
+    SETTLE = """
+        const [seconds, limit, done] = arguments;
+        const start = performance.now(), until = start + limit * 1000;
+        let last = window.panel.frames, since = start;
+        const look = () => {
+          const now = performance.now();
+          if (window.panel.frames !== last) { last = window.panel.frames; since = now; }
+          else if (now - since >= seconds * 1000) return done(true);
+          if (now >= until) return done(false);
+          setTimeout(look, 50);
+        };
+        setTimeout(look, 50);"""
+    IDLE = """
+        const [limit, done] = arguments;
+        chain.then(() => done(true));
+        setTimeout(() => done(false), limit * 1000);"""
+
     def settle(self, seconds=0.6, limit=15):
         """Waits until no new frame has come for `seconds` (the picture stands still)."""
-        until = time.monotonic() + limit
-        last, since = self.frames(), time.monotonic()
-        while time.monotonic() < until:
-            time.sleep(0.05)
-            now = self.frames()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif time.monotonic() - since >= seconds:
-                return
-        raise AssertionError("the picture kept changing for %d s" % limit)
+        if not self.driver.execute_async_script(self.SETTLE, seconds, limit):
+            raise AssertionError("the picture kept changing for %d s" % limit)
 
     def results_since(self, count):
         return self.js("return window.panel.results.slice(arguments[0])", count)
 
     def idle(self):
         """Waits until every action the page sent has its answer."""
-        self.js("window.panelIdle = false; chain.then(() => { window.panelIdle = true; });")
-        self.wait(lambda: self.js("return window.panelIdle"), 60, "the answers to its actions")
+        if not self.driver.execute_async_script(self.IDLE, 60):
+            raise AssertionError("the page did not show the answers to its actions within 60 s")
 
     def hold(self, element_id, seconds):
         element = self.driver.find_element(By.ID, element_id)
@@ -855,7 +867,11 @@ class FrontPanel(unittest.TestCase):
             self.assertIn(path, listed, sorted(listed))
             self.assertEqual(listed[path]["size"], size, path)
             self.assertRegex(listed[path]["time"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
-        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$")
+        # The side panel shows what the page's last look at the camera's state saw (once a
+        # second): the card at rest by the next look.
+        space = r"^[0-9.]+ [GM]iB, [0-9.]+ [GMK]iB free$"
+        page.wait(lambda: re.match(space, page.driver.find_element(By.ID, "space-vx").text), 5, "the card's space at rest")
+        self.assertRegex(page.driver.find_element(By.ID, "space-vx").text, space)
         # The picture at full size: the bytes the page gets are the file's, its size the shot's.
         still_path, still_size = still[0]
         card_path = listed[still_path[2:] if still_path.startswith("::") else still_path]["path"]
