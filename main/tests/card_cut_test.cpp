@@ -637,6 +637,11 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     for (const char* tool : {"mkfs.fat", "mkfs.exfat", "fsck.fat", "fsck.exfat", "mdir", "mcopy", "ffprobe", "djpeg",
                              "exiftool", "bd_info", "bd_list_titles"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    // Every camera of the sweep on one processor. On virtual time its threads take turns, one
+    // running at a time, so the runs give the same bytes on one processor as on many; but on
+    // many every hand-over of the turn woke a thread on another, idle processor (a third of a
+    // restart's processor time went to those wake-ups and the switches behind them).
+    cpu_ = one_allowed_cpu();
     const auto began = std::chrono::steady_clock::now();
     Journal journal;
     ASSERT_NO_FATAL_FAILURE(journal_operation(sweep.op, sweep.exfat, &journal));
