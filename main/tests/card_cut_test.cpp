@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,18 @@ protected:
         // below).
         env_.emplace_back("CAMERA_CODEC_PRESET", "ultrafast");
     }
+    // With `one_processor_`, each camera runs on one processor: the one this program runs on
+    // when it starts it (where the host's scheduler has room for it now; the camera runs while
+    // the program waits). On virtual time the camera's threads take turns, one running at a
+    // time, so a run gives the same bytes on one processor as on many; but on many every
+    // hand-over of the turn woke a thread on another, often idle, processor (a third of a
+    // restart's processor time went to those wake-ups and the switches behind them).
+    int run(const std::string& scenario, int seconds = 60) {
+        if (one_processor_) cpu_ = sched_getcpu();
+        return CameraRun::run(scenario, seconds);
+    }
+    bool one_processor_ = false;
+
     void set_env(const std::string& name, const std::string& value) {
         for (auto& [n, v] : env_)
             if (n == name) v = value;
@@ -637,6 +650,7 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     for (const char* tool : {"mkfs.fat", "mkfs.exfat", "fsck.fat", "fsck.exfat", "mdir", "mcopy", "ffprobe", "djpeg",
                              "exiftool", "bd_info", "bd_list_titles"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    one_processor_ = true;
     const auto began = std::chrono::steady_clock::now();
     Journal journal;
     ASSERT_NO_FATAL_FAILURE(journal_operation(sweep.op, sweep.exfat, &journal));
