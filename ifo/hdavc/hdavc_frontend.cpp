@@ -128,6 +128,10 @@ UInt32 hdAvcIfo::LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 media
     } else {
         rc = mp_general->LoadDisc(fileSystem);
         mp_restore->SetReadFromFiles(rc == 0);
+        // A last clip longer than its stream is trimmed to it and written; a medium that
+        // refuses the write keeps the trimmed set in memory, written with the next flush.
+        if (rc == 0 && mediaType == 2 && GetBackup()->GetLengthMismatch())
+            hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->TrimLastClipToStream());
         if (rc == kIndexMissing && GetIndexStatus() == kIllegal) {
             // The index file is gone while BDMV is there (a first recording whose close wrote
             // no more than the copies of its play list and clip, which the load undid): with a

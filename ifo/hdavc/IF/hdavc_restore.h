@@ -122,6 +122,12 @@ public:
     // the only one).
     UInt32 DeleteLastRec();
     UInt32 CutOffLastRec();
+    // A set read from the medium's files whose last clip declares more packets than its stream
+    // holds (the stream cut and padded by a recovery whose database write the medium refused):
+    // the clip keeps the entry points whose groups end inside the stream, its packets the
+    // stream's, the play item ends at the first entry point dropped, and the set is written.
+    // A clip as long as its stream or shorter is left as it is.
+    UInt32 TrimLastClipToStream();
     // The last clip given the groups of pictures its stream holds beyond its last entry point
     // (fs bytes on the medium, alignedFs of them in whole alignment units): entry points, the
     // number of source packets, the play item's and sequence's end up to the start of the last

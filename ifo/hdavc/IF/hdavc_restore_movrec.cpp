@@ -333,3 +333,41 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
     return MOVREC_LOGGED(mp_tools->PaddingAlignmentArea(name, static_cast<UInt32>(modify / 192),
                                                         static_cast<UInt32>((ifo - modify) / 192)));
 }
+
+UInt32 hdAvcIfo_Restore::TrimLastClipToStream() {
+    UInt64 fs = 0, ifo = 0;
+    UInt32 rc = GetLastClpiLength(&fs, &ifo);
+    if (rc != 0) return rc;
+    if (ifo <= fs || !mp_db->IsPlayListExist(0)) return 0;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    const UInt32 g = pl.GetPlayItemCount() - 1;
+    hdAvcIfo_Clpi* clip = mp_db->GetClipInfo(g);
+    const UInt32 packets = static_cast<UInt32>(fs / 192);
+    UInt32 coarse = 0, count = 0;
+    if ((rc = clip->GetEpCount(&coarse, &count)) != 0) return MOVREC_LOGGED(rc);
+    // The groups whose ends are inside the stream: each ends where the next begins, the last
+    // where the clip does, past the stream.
+    UInt32 keep = 0;
+    EntryPointInfo next{};
+    while (keep + 1 < count && clip->GetEntryPointInfo(keep + 1, &next) == 0 && next.spn <= packets) ++keep;
+    // Nothing of the stream described whole: the recovery asked for at the load decides.
+    if (keep == 0) return 0;
+    if ((rc = clip->GetEntryPointInfo(keep, &next)) != 0) return MOVREC_LOGGED(rc);
+    hdAvcIfo_Mon::ErrStr("Load >>> Clip Trimmed To Stream(fs:");
+    hdAvcIfo_Mon::ErrDec(static_cast<UInt32>(fs));
+    hdAvcIfo_Mon::ErrStr("/ifo:");
+    hdAvcIfo_Mon::ErrDec(static_cast<UInt32>(ifo));
+    hdAvcIfo_Mon::ErrStrLn(")");
+    hdAvcIfo_Log::LogRestoreEvent(6, static_cast<UInt16>(keep), movrec_hi(fs), movrec_lo(fs));
+    const UInt32 end = SnapToFrameGrid(next.pts, next.stcStart, mp_common->mp_config->GetRecFrameDuration());
+    if ((rc = clip->TruncateAtEntry(keep, end)) != 0) return MOVREC_LOGGED(rc);
+    if ((rc = pl.SetOutTime(g, end)) != 0) return MOVREC_LOGGED(rc);
+    clip->SetNumberOfSourcePackets(packets);
+    clip->Compact();
+    if ((rc = mp_tools->UpdatePlayListEntry(0)) == 0) rc = mp_tools->UpdateClipEntry(g);
+    if (rc != 0) return MOVREC_LOGGED(rc);
+    clip->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return MOVREC_LOGGED(mp_tools->FlushDB(true));
+}

@@ -829,3 +829,62 @@ TEST_F(HdavcJournalCard, AHighlightMoveIsReplayedWithTheHighlightsOwnResolution)
     EXPECT_EQ(Front()->GetConfig()->GetHighlightPLVideoReso(), highlight);
     EXPECT_EQ(Front()->GetConfig()->GetVirtualPLVideoReso(), virtualReso);
 }
+
+// A set read from the card's files whose last clip declares more packets than its stream holds
+// (a recovery cut the stream and its database write was refused) is trimmed to the stream at
+// the load and written: the entry points whose groups end inside the stream, the stream's
+// packets, the play item ending at the first entry point dropped. A clip as long as its stream
+// or shorter is left as it is.
+TEST_F(HdavcJournalCard, ALoadFromTheFilesTrimsALastClipLongerThanItsStream) {
+    struct Case {
+        UInt32 packets;  // the stream's on the card
+        UInt32 entries;  // the clip's after the load
+        UInt32 clipPackets;
+    };
+    // In order, each from the card the one before left: the recorded clip declares 400 packets,
+    // an entry point every 50 and a second apart.
+    const Case cases[] = {{400, 7, 400}, {450, 7, 400}, {250, 5, 250}, {230, 4, 230}};
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    const std::string recorded = DatabaseFiles();
+    const UInt32 item = Db().GetPlayList(0)->GetPlayItemCount() - 1;
+    char stream[16] = {};
+    ASSERT_EQ(Db().GetPlayList(0)->GetClipName(item, stream), 0u);
+    Db().GetFile()->AppendStreamExt(stream);
+    UInt32 recordedIn = 0, recordedOut = 0;
+    ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(item, &recordedIn, &recordedOut), 0u);
+    auto fromFiles = [this] {
+        api.reset();
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 1, 2), 0u);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packets);
+        hdAvcIfo_File& f = *Db().GetFile();
+        ASSERT_EQ(f.ChdirWithChk(f.GetStreamPath()), 0u);
+        std::vector<UInt8> packets(static_cast<size_t>(c.packets) * 192, 0xff);
+        ASSERT_EQ(f.Remove(stream), 0u);
+        ASSERT_EQ(f.Open(stream, 2, 0), 0u);
+        ASSERT_EQ(f.Write(packets.data(), static_cast<UInt32>(packets.size())), 0u);
+        ASSERT_EQ(f.Close(), 0u);
+        // Loaded twice: the second load reads what the first wrote.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_NO_FATAL_FAILURE(fromFiles());
+            ASSERT_TRUE(Db().IsClipInfoExist(item));
+            hdAvcIfo_Clpi& clip = *Db().GetClipInfo(item);
+            EXPECT_EQ(clip.GetNumberOfSourcePackets(), c.clipPackets) << "load " << pass;
+            UInt32 coarse = 0, fine = 0;
+            ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+            EXPECT_EQ(fine, c.entries) << "load " << pass;
+            UInt32 in = 0, out = 0;
+            ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(item, &in, &out), 0u);
+            EXPECT_EQ(in, recordedIn);
+            // The item ends where the first entry point dropped began (a second per group).
+            EXPECT_EQ(out, c.entries < 7 ? recordedIn + c.entries * 45000 : recordedOut) << "load " << pass;
+        }
+        if (c.entries == 7) { EXPECT_EQ(DatabaseFiles(), recorded) << "the recorded set left as it was"; }
+    }
+    Clean();
+}
