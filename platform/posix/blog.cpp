@@ -244,7 +244,7 @@ void blog_install() {
     register_prefix("/dev/blog_", device);
 }
 
-BlogFileRead blog_read_whole(const std::string& host_path) {
+BlogFileRead blog_read_whole(const std::string& host_path, uint64_t from) {
     BlogFileRead result;
     struct stat st {};
     if (::stat(host_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -258,6 +258,8 @@ BlogFileRead blog_read_whole(const std::string& host_path) {
     }
     result.opened = true;
     result.size = static_cast<uint64_t>(st.st_size);
+    if (from <= result.size) result.read = from;
+    in.seekg(static_cast<std::streamoff>(result.read));
     for (;;) {
         uint8_t header[kBlogHeaderSize];
         if (!in.read(reinterpret_cast<char*>(header), kBlogHeaderSize)) break;

@@ -44,8 +44,11 @@ struct BlogFileRead {
     int error = 0;
     std::vector<BlogRecord> records;   // with the run marks
     uint64_t size = 0;                 // bytes in the file
-    uint64_t read = 0;                 // bytes of whole records; less than `size` when the rest is none
+    uint64_t read = 0;                 // where the whole records end; less than `size` when the rest is none
 };
-BlogFileRead blog_read_whole(const std::string& host_path);
+// From the record at byte `from` on (a reader that follows a growing log passes the last
+// reading's `read`); from the start when the file is shorter than that (it dropped its oldest
+// records since: `size` < `from` tells).
+BlogFileRead blog_read_whole(const std::string& host_path, uint64_t from = 0);
 
 }  // namespace posix

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "platform/posix/blog.h"
@@ -90,25 +89,9 @@ uint64_t event_log_size() {
 // Whether the event log holds a mount's end written at or after `since`, read from its
 // offset on (from the start when the log dropped its oldest records meanwhile).
 bool mount_ended_since(const InsertMark& since) {
-    const std::string host = sys::host_path(kEventLog);
-    std::ifstream in(host, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const uint64_t size = uint64_t(in.tellg());
-    in.seekg(std::streamoff(size >= since.offset ? since.offset : 0));
-    uint8_t header[posix::kBlogHeaderSize];
-    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
-        uint64_t us = 0;
-        uint32_t length = 0;
-        std::memcpy(&us, header, 8);
-        std::memcpy(&length, header + 8, 4);
-        const bool run_mark = (length & posix::kBlogRunMark) != 0;
-        if (run_mark) length &= ~posix::kBlogRunMark;
-        if (length > posix::kBlogMaxRecord) return false;
-        std::vector<char> bytes(length);
-        if (!in.read(bytes.data(), std::streamsize(length))) return false;
-        if (!run_mark && us >= since.microseconds && length >= sizeof kMountEndRecord &&
-            std::memcmp(bytes.data(), kMountEndRecord, sizeof kMountEndRecord) == 0)
+    for (const posix::BlogRecord& r : posix::blog_read_whole(sys::host_path(kEventLog), since.offset).records) {
+        if (!r.run_mark && r.microseconds >= since.microseconds && r.bytes.size() >= sizeof kMountEndRecord &&
+            std::memcmp(r.bytes.data(), kMountEndRecord, sizeof kMountEndRecord) == 0)
             return true;
     }
     return false;

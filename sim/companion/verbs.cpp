@@ -333,30 +333,38 @@ struct ScreenLog {
     uint64_t last_us = 0;
 };
 
-// The screens' states of this run, as the log holds them (state from the last run mark on).
-ScreenLog read_screens() {
-    ScreenLog out;
-    const std::string host = sys::host_path(kAppLog);
-    if (host.empty()) return out;
-    for (const posix::BlogRecord& r : posix::blog_read_whole(host).records) {
-        if (r.run_mark) {
-            out = ScreenLog{};
-            continue;
+// The screens' states of this run, as the log holds them (state from the last run mark on),
+// read on from where the last reading ended.
+struct ScreenReader {
+    uint64_t offset = 0;
+    ScreenLog log;
+
+    const ScreenLog& read() {
+        const std::string host = sys::host_path(kAppLog);
+        if (host.empty()) return log;
+        const posix::BlogFileRead file = posix::blog_read_whole(host, offset);
+        if (file.size < offset) log = ScreenLog{};  // read from the start: the log dropped its oldest records
+        for (const posix::BlogRecord& r : file.records) {
+            if (r.run_mark) {
+                log = ScreenLog{};
+                continue;
+            }
+            if (r.bytes.size() < 3) continue;
+            const int type = r.bytes[0];
+            const int state = r.bytes[1] | r.bytes[2] << 8;
+            if (type == kTopScreen || type == kRecScreen || type == kRepairScreen) log.last_us = r.microseconds;
+            if (type == kTopScreen) log.top = state;
+            if (type == kRecScreen) log.rec = state;
+            if (type == kRepairScreen) {
+                log.repair = state;
+                log.repair_us = r.microseconds;
+                ++log.repair_entries;
+            }
         }
-        if (r.bytes.size() < 3) continue;
-        const int type = r.bytes[0];
-        const int state = r.bytes[1] | r.bytes[2] << 8;
-        if (type == kTopScreen || type == kRecScreen || type == kRepairScreen) out.last_us = r.microseconds;
-        if (type == kTopScreen) out.top = state;
-        if (type == kRecScreen) out.rec = state;
-        if (type == kRepairScreen) {
-            out.repair = state;
-            out.repair_us = r.microseconds;
-            ++out.repair_entries;
-        }
+        offset = file.read;
+        return log;
     }
-    return out;
-}
+};
 
 template <size_t N>
 bool one_of(int value, const int (&set)[N]) {
@@ -382,8 +390,9 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
     size_t pressed_for = 0;  // the repair entry SET last answered
     uint64_t pressed_us = 0;
+    ScreenReader screens;
     for (;;) {
-        const ScreenLog log = read_screens();
+        const ScreenLog log = screens.read();
         const uint64_t now = uint64_t(sys::sched_clock_us());
         const bool repair_up = log.top == kTopRepair;
         const bool question = repair_up && one_of(log.repair, kRepairQuestions);

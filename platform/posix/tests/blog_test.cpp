@@ -99,6 +99,28 @@ TEST_F(BlogDevice, AnotherRootHasFilesOfItsOwnAndARemovedFileIsMadeAgain) {
     EXPECT_EQ(values(a / "dev/blog_app"), "M1,5,");
 }
 
+// A reader that follows a growing log reads on from where its last reading ended, and from
+// the start once the file is shorter than that.
+TEST_F(BlogDevice, AReadingFromWhereTheLastEndedGivesTheRecordsWrittenSince) {
+    const std::filesystem::path file = root("follow") / "dev/blog_app";
+    put("/dev/blog_app", 1);
+    put("/dev/blog_app", 2);
+    const posix::BlogFileRead first = posix::blog_read_whole(file.string());
+    ASSERT_EQ(first.records.size(), 3u);  // the mark and two records
+    EXPECT_EQ(first.read, first.size);
+    put("/dev/blog_app", 3);
+    const posix::BlogFileRead next = posix::blog_read_whole(file.string(), first.read);
+    ASSERT_EQ(next.records.size(), 1u);
+    EXPECT_EQ(next.records[0].bytes[0], 3);
+    EXPECT_EQ(next.read, next.size);
+    EXPECT_TRUE(posix::blog_read_whole(file.string(), next.read).records.empty()) << "nothing since";
+    // A file shorter than the offset (its oldest records dropped, or made again): read whole.
+    const posix::BlogFileRead past = posix::blog_read_whole(file.string(), next.size + 100);
+    EXPECT_LT(past.size, next.size + 100);
+    EXPECT_EQ(past.records.size(), 4u);
+    EXPECT_EQ(past.read, past.size);
+}
+
 // A file keeps its bound as the device's log does: a record that would take it past the
 // limit first drops the oldest records, down to half the limit, and what is kept starts
 // with the mark of the run its first record belongs to.
