@@ -1029,11 +1029,14 @@ const EvthHandlerRow kDeleteProgressRows[] = {
 const EvthHandlerTable kDeleteProgress = evth_Table(kDeleteProgressRows, &kTransit);
 #undef MOVIE_DELETE_LEAVE_ROWS
 
-// No countable movies: the common playback handlers.
+// No countable movies: the common playback handlers. The media server's notices of a medium
+// going (16700) and of the USB link (16701) leave as their events do: the server keeps a card's
+// removal waiting until playback ends, so a warning that stayed would keep the card for ever.
 const EvthHandlerRow kInhibitRows[] = {
     {EVTH_EVENT_STATE_ENTRY, still_entry}, {QVT_KEY_PLAY, play_key}, {QVT_KEY_MENU, go_menu},
     {QVT_KEY_DOWN_ON, go_index}, {QVT_KEY_EV_ON, go_index}, {QVT_SW_PWER_OFF, power_off},
-    {QVT_USB_IN, usb_in_movie}, {QVT_DRV_UNMOUNT, medium_out}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
+    {QVT_USB_IN, usb_in_movie}, {QVT_MPR_USB_STAT, usb_in_movie}, {QVT_DRV_UNMOUNT, medium_out},
+    {QVT_MPR_CHG_MEDIA_STAT, medium_out}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
     {3761, go_cec_menu}, {3762, go_cec_menu}, {3763, go_index}, {4041, evth_Nothing}, {3703, evth_Nothing},
     {QVT_KEY_RMCN_SLIDESHOW, evth_Nothing}, {3705, evth_Nothing}, {3766, evth_Nothing},
     {4181, evth_Nothing}, {4182, evth_Nothing},

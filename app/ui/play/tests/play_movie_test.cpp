@@ -495,6 +495,48 @@ TEST_F(MoviePlay, TheInhibitWarningsRedrawLeavesByTheHeldExit) {
     }
 }
 
+// The states without a movie (the inhibit warnings, the HDMI output change) leave on the media
+// server's notices as on their events: a medium going (16700 with 0; 1 is refused) for the no-card
+// dialog, the USB link (16701 with 1; 0 is refused). Nothing plays in an inhibit warning, so the
+// server's playback is left at once; the HDMI change stops first.
+TEST_F(MoviePlay, TheStatesWithoutAMovieLeaveOnTheServersMediumAndUsbNotices) {
+    struct Notice {
+        uint32_t event;
+        uint32_t word;
+        uint32_t exit;  // 0: refused, the state stays
+    };
+    const Notice notices[] = {{QVT_MPR_CHG_MEDIA_STAT, 0, 25}, {QVT_MPR_CHG_MEDIA_STAT, 1, 0},
+                              {QVT_MPR_USB_STAT, 1, 21},       {QVT_MPR_USB_STAT, 0, 0}};
+    struct State {
+        uint32_t state;
+        uint32_t leaving;  // the scene event the leaving posts
+    };
+    const State states[] = {{PLAY_MOVIE_INHIBIT, QVT_MOVIE_LEAVE}, {PLAY_MSLD_INHIBIT, QVT_MOVIE_LEAVE},
+                            {PLAY_MSLA_INHIBIT, QVT_MOVIE_LEAVE}, {PLAY_MOVIE_HDMI, QVT_MOVIE_WAIT}};
+    const uint32_t dialog_kind = play_GetDlgKind();
+    for (const State& s : states) {
+        for (const Notice& n : notices) {
+            play_SetDlgKind(0);
+            app_MoviePlay_InitModel();
+            APP_SetHdmiOutState(APP_HDMI_NORMAL);
+            entering(s.state);
+            const std::vector<uint32_t> leaving{s.leaving};
+            EXPECT_EQ(answer(n.event, {n.word}), n.exit != 0 ? leaving : std::vector<uint32_t>{})
+                << s.state << ": " << n.event << " with " << n.word;
+            EXPECT_EQ(app_MoviePlay_GetExitType(), n.exit) << s.state << ": " << n.event << " with " << n.word;
+            if (n.exit == 25) {
+                EXPECT_EQ(play_GetDlgKind(), 1u) << s.state << ": the no-card dialog";
+            }
+            if (n.exit == 0) {
+                EXPECT_EQ(now(), static_cast<int32_t>(s.state)) << n.event << " with " << n.word;
+            }
+        }
+    }
+    play_SetDlgKind(dialog_kind);
+    app_MoviePlay_InitModel();
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
 // The slideshows' HDMI output change: the output switches at once; only the play key leaves (to
 // shooting), the menu and down keys do nothing; the redraw leaves by the held exit.
 TEST_F(MoviePlay, TheSlideshowsHdmiOutputChangeLeavesByThePlayKeyOnly) {
