@@ -661,4 +661,51 @@ void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
 TEST_F(FmgrKeptVolume, AnUnmountRefusedForOpenFilesLeavesTheVolumeForTheNextMount) { refused_unmount_then_mount(false); }
 TEST_F(FmgrKeptVolume, ACardPulledAfterARefusedUnmountLosesTheOldVolume) { refused_unmount_then_mount(true); }
 
+// A card pulled from under a volume its open files kept, while it was lent to a computer
+// (the mass-storage check of the medium over the kept volume) or not: the unmount that
+// follows finds no medium and takes the old volume with it, and the drive's media
+// information says no medium, as after any removal, for whoever reads it before the next
+// mount (the media server takes a drive whose status is not "no medium" for mounted and
+// waits for its unmount). Put back, the card mounts afresh.
+class FmgrPulledUnderKeptVolume : public FmgrRig, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FmgrPulledUnderKeptVolume, TheUnmountAfterThePullTakesTheVolumeAndSaysNoMedium) {
+    const bool lent = GetParam();
+    start(lent ? "fmgr-kept-lent-pulled" : "fmgr-kept-pulled-unmount");
+    std::string image = fat_image("vx.img", 16, 32);
+    insert_card(CardKind::Vx, "vx.img");
+    ASSERT_EQ(mount().result, FMGR_OK);
+    std::vector<uint8_t> old = pattern(3000, 4);
+    ASSERT_EQ(put_file("A:\\OLD.TXT", old), FMGR_OK);
+    uint32_t h = open_file("A:\\KEPT.TXT", 6);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(write_all(h, pattern(40000, 7)), FMGR_OK);
+    EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
+    if (lent) {
+        ASSERT_EQ(mount(2).result, FMGR_OK) << "the medium checked for the computer";
+    }
+    remove_card(CardKind::Vx);
+    EXPECT_EQ(unmount().result, 0x1E1004) << "no medium";
+    uint32_t state = 0;
+    char letter = 0;
+    ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(letter, 0);
+    FmgrMediaInfo mi{};
+    ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
+    EXPECT_EQ(mi.flags, FMGR_MEDIA_NONE);
+    EXPECT_EQ(mi.type, 0xFFFFFFFFu);
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
+    EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
+    insert_card(CardKind::Vx, "vx.img");
+    ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
+    EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
+    EXPECT_EQ(unmount().result, FMGR_OK);
+    std::string out;
+    EXPECT_EQ(fsck(image, false, &out), 0) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(LentOrNot, FmgrPulledUnderKeptVolume, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Lent" : "NotLent"; });
+
 }  // namespace
