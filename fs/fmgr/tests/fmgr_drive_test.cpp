@@ -610,21 +610,30 @@ TEST_F(Fmgr, DetectionByDefaultWatchesTheVxLineOnly) {
 // put back, it mounts afresh.
 class FmgrKeptVolume : public FmgrRig {
 protected:
+    // A card mounted with OLD.TXT on it and KEPT.TXT open (its first part written), whose
+    // unmount the open file refused.
+    void refused_unmount(const char* name);
     void refused_unmount_then_mount(bool pulled);
+    std::string image;
+    std::vector<uint8_t> old = pattern(3000, 4), first = pattern(40000, 7);
+    uint32_t h = 0;
 };
 
-void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
-    start(pulled ? "fmgr-kept-pulled" : "fmgr-kept");
-    std::string image = fat_image("vx.img", 16, 32);
+void FmgrKeptVolume::refused_unmount(const char* name) {
+    start(name);
+    image = fat_image("vx.img", 16, 32);
     insert_card(CardKind::Vx, "vx.img");
     ASSERT_EQ(mount().result, FMGR_OK);
-    std::vector<uint8_t> old = pattern(3000, 4);
     ASSERT_EQ(put_file("A:\\OLD.TXT", old), FMGR_OK);
-    uint32_t h = open_file("A:\\KEPT.TXT", 6);
+    h = open_file("A:\\KEPT.TXT", 6);
     ASSERT_NE(h, 0u);
-    std::vector<uint8_t> first = pattern(40000, 7), second = pattern(9000, 3);
     ASSERT_EQ(write_all(h, first), FMGR_OK);
     EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
+}
+
+void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
+    ASSERT_NO_FATAL_FAILURE(refused_unmount(pulled ? "fmgr-kept-pulled" : "fmgr-kept"));
+    std::vector<uint8_t> second = pattern(9000, 3);
     uint32_t state = 0;
     char letter = 0;
     ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
@@ -667,20 +676,11 @@ TEST_F(FmgrKeptVolume, ACardPulledAfterARefusedUnmountLosesTheOldVolume) { refus
 // information says no medium, as after any removal, for whoever reads it before the next
 // mount (the media server takes a drive whose status is not "no medium" for mounted and
 // waits for its unmount). Put back, the card mounts afresh.
-class FmgrPulledUnderKeptVolume : public FmgrRig, public ::testing::WithParamInterface<bool> {};
+class FmgrPulledUnderKeptVolume : public FmgrKeptVolume, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FmgrPulledUnderKeptVolume, TheUnmountAfterThePullTakesTheVolumeAndSaysNoMedium) {
     const bool lent = GetParam();
-    start(lent ? "fmgr-kept-lent-pulled" : "fmgr-kept-pulled-unmount");
-    std::string image = fat_image("vx.img", 16, 32);
-    insert_card(CardKind::Vx, "vx.img");
-    ASSERT_EQ(mount().result, FMGR_OK);
-    std::vector<uint8_t> old = pattern(3000, 4);
-    ASSERT_EQ(put_file("A:\\OLD.TXT", old), FMGR_OK);
-    uint32_t h = open_file("A:\\KEPT.TXT", 6);
-    ASSERT_NE(h, 0u);
-    ASSERT_EQ(write_all(h, pattern(40000, 7)), FMGR_OK);
-    EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
+    ASSERT_NO_FATAL_FAILURE(refused_unmount(lent ? "fmgr-kept-lent-pulled" : "fmgr-kept-pulled-unmount"));
     if (lent) {
         ASSERT_EQ(mount(2).result, FMGR_OK) << "the medium checked for the computer";
     }
