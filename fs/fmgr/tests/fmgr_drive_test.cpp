@@ -614,6 +614,9 @@ protected:
     // unmount the open file refused.
     void refused_unmount(const char* name);
     void refused_unmount_then_mount(bool pulled);
+    // The old volume and its open file's handle gone with the pulled card, the card put back
+    // mounts afresh with what it held.
+    void put_back_after_the_old_volume_went();
     std::string image;
     std::vector<uint8_t> old = pattern(3000, 4), first = pattern(40000, 7);
     uint32_t h = 0;
@@ -631,6 +634,15 @@ void FmgrKeptVolume::refused_unmount(const char* name) {
     EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
 }
 
+void FmgrKeptVolume::put_back_after_the_old_volume_went() {
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
+    EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
+    insert_card(CardKind::Vx, "vx.img");
+    ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
+    EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
+    EXPECT_EQ(unmount().result, FMGR_OK);
+}
+
 void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
     ASSERT_NO_FATAL_FAILURE(refused_unmount(pulled ? "fmgr-kept-pulled" : "fmgr-kept"));
     std::vector<uint8_t> second = pattern(9000, 3);
@@ -643,12 +655,7 @@ void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
         EXPECT_EQ(mount().result, 0x1E1004) << "no medium, not mounted already";
         ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
         EXPECT_EQ(state, 0u);
-        EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
-        EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
-        insert_card(CardKind::Vx, "vx.img");
-        ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
-        EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
-        EXPECT_EQ(unmount().result, FMGR_OK);
+        put_back_after_the_old_volume_went();
         return;
     }
     ASSERT_EQ(mount().result, FMGR_OK) << "not refused as mounted already";
@@ -695,12 +702,7 @@ TEST_P(FmgrPulledUnderKeptVolume, TheUnmountAfterThePullTakesTheVolumeAndSaysNoM
     ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
     EXPECT_EQ(mi.flags, FMGR_MEDIA_NONE);
     EXPECT_EQ(mi.type, 0xFFFFFFFFu);
-    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
-    EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
-    insert_card(CardKind::Vx, "vx.img");
-    ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
-    EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
-    EXPECT_EQ(unmount().result, FMGR_OK);
+    ASSERT_NO_FATAL_FAILURE(put_back_after_the_old_volume_went());
     std::string out;
     EXPECT_EQ(fsck(image, false, &out), 0) << out;
 }
