@@ -473,7 +473,8 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
     int32_t fs = 0;
     char letter = d->letter.load();
     if (letter && Fsys_GetDriveLetter(row->device) == letter) fs = Fsys_Unmount(letter, (p.type == 4 || p.type == 8) ? 1 : 0);
-    if (fs != 0) {
+    const int32_t refused = fs != 0 ? map_medium(fs, number) : FMGR_OK;
+    if (fs != 0 && refused != FMGR_ERR_NO_MEDIA) {
         // The volume is still mounted (files open): the card stays powered and mounted
         // under it, so the open files can still be written and closed; the drive's next
         // mount takes it as it is.
@@ -481,8 +482,14 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
             d->kept_mounted = 1;
             fmgr_UnlockDrives();
         }
-        return finish(n, out, map_medium(fs, number), number);
+        return finish(n, out, refused, number);
     }
+    // A card pulled from under a volume its open files kept: they can reach it no more, so
+    // the volume goes now, as at an eject, and the drive unmounts as if nothing had kept it.
+    // Kept, it would leave the pulled card's media information to every reader until the
+    // next mount (the media server takes a drive whose status is not "no medium" for
+    // mounted, skips that mount and waits for an unmount that never comes).
+    if (fs != 0) Fsys_Unmount(letter, 1);
     int32_t r = unmount_code(fsys_UnmountDispatch(row->device));
     clear_handles();
     if (p.type == 1 || p.type == 4) {
@@ -499,7 +506,7 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
         }
     }
     d->last_result.store(FMGR_ERR_NO_MEDIA);
-    finish(n, out, r, number);
+    finish(n, out, fs != 0 ? refused : r, number);
 }
 
 void h_eject(FmgrNode* n, FmgrResult* out) {

@@ -479,8 +479,11 @@ const EvthHandlerTable kFile_roll = evth_Table(kFileRows_roll, &play_FamBusy);
 const EvthHandlerTable kDraw_roll = evth_Table(kDrawRows_roll, &play_FamBusy);
 const EvthHandlerTable kCancel_roll = evth_Table(kCancelRows_roll, &play_FamBusy);
 const EvthHandlerTable kChg_roll = evth_Table(kChgRows_roll);
-const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_RmcnKeyTbl);
-const EvthHandlerTable kDialog2_roll = evth_Table(kDialog2Rows_roll, &play_RmcnKeyTbl);
+// The other events of both dialogs go to the families' error-dialog handlers (the power-off,
+// a card pulled, the screens that leave playback, then the remote's keys): on the remote's keys
+// alone the main switch's power-off under the dialog was lost, and the camera never went off.
+const EvthHandlerTable kDialog_roll = evth_Table(kDialogRows_roll, &play_FamErrorDlg);
+const EvthHandlerTable kDialog2_roll = evth_Table(kDialog2Rows_roll, &play_FamErrorDlg);
 
 }  // namespace
 

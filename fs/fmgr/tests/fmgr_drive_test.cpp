@@ -610,21 +610,42 @@ TEST_F(Fmgr, DetectionByDefaultWatchesTheVxLineOnly) {
 // put back, it mounts afresh.
 class FmgrKeptVolume : public FmgrRig {
 protected:
+    // A card mounted with OLD.TXT on it and KEPT.TXT open (its first part written), whose
+    // unmount the open file refused.
+    void refused_unmount(const char* name);
     void refused_unmount_then_mount(bool pulled);
+    // The old volume and its open file's handle gone with the pulled card, the card put back
+    // mounts afresh with what it held.
+    void put_back_after_the_old_volume_went();
+    std::string image;
+    std::vector<uint8_t> old = pattern(3000, 4), first = pattern(40000, 7);
+    uint32_t h = 0;
 };
 
-void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
-    start(pulled ? "fmgr-kept-pulled" : "fmgr-kept");
-    std::string image = fat_image("vx.img", 16, 32);
+void FmgrKeptVolume::refused_unmount(const char* name) {
+    start(name);
+    image = fat_image("vx.img", 16, 32);
     insert_card(CardKind::Vx, "vx.img");
     ASSERT_EQ(mount().result, FMGR_OK);
-    std::vector<uint8_t> old = pattern(3000, 4);
     ASSERT_EQ(put_file("A:\\OLD.TXT", old), FMGR_OK);
-    uint32_t h = open_file("A:\\KEPT.TXT", 6);
+    h = open_file("A:\\KEPT.TXT", 6);
     ASSERT_NE(h, 0u);
-    std::vector<uint8_t> first = pattern(40000, 7), second = pattern(9000, 3);
     ASSERT_EQ(write_all(h, first), FMGR_OK);
     EXPECT_NE(unmount().result, FMGR_OK) << "a file is open";
+}
+
+void FmgrKeptVolume::put_back_after_the_old_volume_went() {
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
+    EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
+    insert_card(CardKind::Vx, "vx.img");
+    ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
+    EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
+    EXPECT_EQ(unmount().result, FMGR_OK);
+}
+
+void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
+    ASSERT_NO_FATAL_FAILURE(refused_unmount(pulled ? "fmgr-kept-pulled" : "fmgr-kept"));
+    std::vector<uint8_t> second = pattern(9000, 3);
     uint32_t state = 0;
     char letter = 0;
     ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
@@ -634,12 +655,7 @@ void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
         EXPECT_EQ(mount().result, 0x1E1004) << "no medium, not mounted already";
         ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
         EXPECT_EQ(state, 0u);
-        EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0) << "the old volume went";
-        EXPECT_EQ(close_file(h), FMGR_ERR_PARAM) << "the old volume's handle went with it";
-        insert_card(CardKind::Vx, "vx.img");
-        ASSERT_EQ(mount().result, FMGR_OK) << "mounted afresh";
-        EXPECT_EQ(read_back("A:\\OLD.TXT"), old);
-        EXPECT_EQ(unmount().result, FMGR_OK);
+        put_back_after_the_old_volume_went();
         return;
     }
     ASSERT_EQ(mount().result, FMGR_OK) << "not refused as mounted already";
@@ -660,5 +676,38 @@ void FmgrKeptVolume::refused_unmount_then_mount(bool pulled) {
 
 TEST_F(FmgrKeptVolume, AnUnmountRefusedForOpenFilesLeavesTheVolumeForTheNextMount) { refused_unmount_then_mount(false); }
 TEST_F(FmgrKeptVolume, ACardPulledAfterARefusedUnmountLosesTheOldVolume) { refused_unmount_then_mount(true); }
+
+// A card pulled from under a volume its open files kept, while it was lent to a computer
+// (the mass-storage check of the medium over the kept volume) or not: the unmount that
+// follows finds no medium and takes the old volume with it, and the drive's media
+// information says no medium, as after any removal, for whoever reads it before the next
+// mount (the media server takes a drive whose status is not "no medium" for mounted and
+// waits for its unmount). Put back, the card mounts afresh.
+class FmgrPulledUnderKeptVolume : public FmgrKeptVolume, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FmgrPulledUnderKeptVolume, TheUnmountAfterThePullTakesTheVolumeAndSaysNoMedium) {
+    const bool lent = GetParam();
+    ASSERT_NO_FATAL_FAILURE(refused_unmount(lent ? "fmgr-kept-lent-pulled" : "fmgr-kept-pulled-unmount"));
+    if (lent) {
+        ASSERT_EQ(mount(2).result, FMGR_OK) << "the medium checked for the computer";
+    }
+    remove_card(CardKind::Vx);
+    EXPECT_EQ(unmount().result, 0x1E1004) << "no medium";
+    uint32_t state = 0;
+    char letter = 0;
+    ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(letter, 0);
+    FmgrMediaInfo mi{};
+    ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
+    EXPECT_EQ(mi.flags, FMGR_MEDIA_NONE);
+    EXPECT_EQ(mi.type, 0xFFFFFFFFu);
+    ASSERT_NO_FATAL_FAILURE(put_back_after_the_old_volume_went());
+    std::string out;
+    EXPECT_EQ(fsck(image, false, &out), 0) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(LentOrNot, FmgrPulledUnderKeptVolume, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Lent" : "NotLent"; });
 
 }  // namespace

@@ -1828,6 +1828,28 @@ TEST_F(RollDialogKeys, TheTwoDialogsCloseOnceAndLeaveByTheirOwnRules) {
     }
 }
 
+// The main switch turned off, or the card pulled, while either of the rotation's error dialogs
+// is up: the families' dialog handlers take them (power-off, the no-card dialog), so the
+// power-off is not lost under the dialog.
+TEST_F(RollDialogKeys, ThePowerSwitchAndTheCardPulledUnderEitherDialogLeavePlayback) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ROLL);
+    struct Row {
+        uint32_t dialog;
+        uint32_t event;
+        uint32_t change;
+    };
+    for (const Row& r : {Row{7567, QVT_SW_PWER_OFF, 23}, Row{7568, QVT_SW_PWER_OFF, 23}, Row{7567, QVT_DRV_UNMOUNT, 25},
+                         Row{7568, QVT_DRV_UNMOUNT, 25}}) {
+        SCOPED_TRACE(testing::Message() << r.dialog << " " << r.event);
+        entering(7560);
+        entering(r.dialog);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r.event), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+}
+
 }  // namespace play_arev_test
 
 namespace play_arev_test {
