@@ -650,10 +650,13 @@ int32_t run_handler(QvEngine* engine, QvEngineObjectEntity* owner, const uint8_t
 int32_t run_for_kind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind, uint16_t key) {
     if (engine == nullptr || owner == nullptr || owner->object == nullptr) return 0;
     QvEngineObject* clip = owner->object;
-    QvEngine_prepareObject(engine, clip);
+    // Brought up to date as for any call on it; it no longer rests only once a handler runs
+    // (most clips have none for most events, and the screen's tick event reaches every clip).
+    QvEngine_enterFrameOf(engine, clip);
     int32_t first_error = 0;
     int32_t last = 0;
     bool matched = false;
+    bool unsettled = false;
     for (QvEngineObject* child = clip->firstChild; child != nullptr; child = child->next) {
         if (child->entity == nullptr) continue;
         uint8_t k = child->kind;
@@ -666,6 +669,8 @@ int32_t run_for_kind(QvEngine* engine, QvEngineObjectEntity* owner, uint8_t kind
             uint16_t ranges = ByteOrder_ReadLE16(entry + 4);
             if (entry[0] == kind && ByteOrder_ReadLE16(entry + 2) == key) {
                 if (kind == 5) matched = true;
+                if (!unsettled) QvEngineObject_unsettle(clip);
+                unsettled = true;
                 int32_t rc = run_handler(engine, owner, entry, nullptr, 0);
                 if (rc < 0 && first_error == 0) first_error = rc;
                 last = rc;

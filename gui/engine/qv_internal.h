@@ -254,6 +254,10 @@ int32_t QvEngine_walkFrameEntries(QvEngine* engine, QvEngineObject* start, bool 
 // (QV_ENT_SETTLED), so the next frame-entry walk visits them again.
 void QvEntity_unsettle(QvEngineObjectEntity* entity);
 void QvEngineObject_unsettle(QvEngineObject* object);
+// QvEngine_prepareObject's frame entries (the object and its ancestors brought up to date)
+// without the unsettling, for a caller that then acts on the object only now and then: a
+// dispatch that finds no handler for its event leaves a resting subtree resting.
+int32_t QvEngine_enterFrameOf(QvEngine* engine, QvEngineObject* object);
 void QvEngine_destroyScenario(QvEngine* engine, QvScenario* scenario);
 int32_t QvEngine_buildInfrastructure(QvEngine* engine);
 void QvEngine_unloadAll(QvEngine* engine);

@@ -609,6 +609,11 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
 int32_t QvEngine_prepareObject(QvEngine* e, QvEngineObject* o) {
     if (e == nullptr || o == nullptr) return QV_ERR_ARGUMENT;
     QvEngineObject_unsettle(o);
+    return QvEngine_enterFrameOf(e, o);
+}
+
+int32_t QvEngine_enterFrameOf(QvEngine* e, QvEngineObject* o) {
+    if (e == nullptr || o == nullptr) return QV_ERR_ARGUMENT;
     QvEngineObject* chain[64];
     int n = 0;
     for (QvEngineObject* p = o; p != nullptr && n < 64; p = p->parent) {

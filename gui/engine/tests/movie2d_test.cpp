@@ -1427,6 +1427,88 @@ TEST_F(Movie2D, ARestingTreeIsNotWalkedAndWhatActsOnItIsVisitedAgain) {
     EXPECT_EQ(engine_.frameEntryVisits, rested) << "fifty idle updates";
 }
 
+// The screen's tick event reaches every movie clip of the tree, most of which have no handler
+// for it: a dispatch that runs no handler leaves a resting tree resting, update after update.
+// A handler that runs, for an event, a key or a timer's blink, has its clip visited again and
+// its change drawn.
+TEST_F(Movie2D, AnEventNoClipHandlesLeavesARestingTreeUnwalked) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  clip left frames 1\n"
+              "    movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+              "    clip inner frames 1\n"
+              "      movie dot frames 1 stage 20 20 rect 0x0000FFFF at 100 400\n"
+              "    end\n"
+              "  end\n"
+              "  clip lights frames 1\n"
+              "    movie lamp frames 1 stage 20 20 rect 0xFF0000FF at 200 400\n"
+              "    movie blink frames 1 stage 20 20 rect 0x00FF00FF at 300 400\n"
+              "    on event 9\n      hide lamp\n    end\n"
+              "    on key 13\n      show lamp\n    end\n"
+              "    on event 20\n      hide blink\n      timer 21 1\n    end\n"
+              "    on event 21\n      show blink\n      timer 20 1\n    end\n"
+              "  end\n"
+              "end\n");
+    ASSERT_NE(find("lights.lamp"), nullptr);
+    ASSERT_NE(find("left.inner.dot"), nullptr);
+    frames(4);
+    draws(10);
+    // Ten updates, each after a post of `id` (0: none): whether they ran frame entries and drew.
+    auto ticks = [&](uint16_t id) {
+        const uint32_t before = engine_.frameEntryVisits;
+        int drawn = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (id != 0) {
+                EXPECT_EQ(QvEngine_postEvent(&engine_, id), 0);
+            }
+            drawn += draws(1);
+        }
+        return std::make_pair(engine_.frameEntryVisits != before, drawn);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint16_t tick;      // the event posted at every update after the change
+        bool visited;       // the updates after the change ran frame entries
+        uint16_t lamp, box;  // the lamp's and the box's pixels after them
+    };
+    const Step steps[] = {
+        {"an event nobody handles", nullptr, 30, false, 0xF00F, 0x0F0F},
+        {"the lamp's event", [&] { QvEngine_postEvent(&engine_, 9); }, 30, true, 0x004F, 0x0F0F},
+        {"nobody's event after it", nullptr, 30, false, 0x004F, 0x0F0F},
+        {"the lamp's key", [&] { QvEngine_keyPress(13); }, 30, true, 0xF00F, 0x0F0F},
+        {"idle after the key", nullptr, 0, false, 0xF00F, 0x0F0F},
+    };
+    for (const Step& step : steps) {
+        if (step.change) step.change();
+        const auto [visited, drawn] = ticks(step.tick);
+        EXPECT_EQ(visited, step.visited) << step.what;
+        if (!step.visited) {
+            EXPECT_EQ(drawn, 0) << step.what;
+        }
+        EXPECT_EQ(panel(205, 405), step.lamp) << step.what;
+        EXPECT_EQ(panel(15, 405), step.box) << step.what;
+        EXPECT_EQ(panel(105, 405), 0x00FF) << step.what;
+    }
+    // The blink: each timer's event hides or shows the movie and arms the other, a second on;
+    // every turn is drawn at the update that delivers it, and the screen's tick goes on.
+    ASSERT_EQ(QvEngine_postEvent(&engine_, 20), 0);
+    uint16_t last = panel(305, 405);
+    EXPECT_EQ(last, 0x0F0F);
+    int turns = 0;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(QvEngine_postEvent(&engine_, 30), 0);
+        const int drawn = draws(1);
+        const uint16_t now = panel(305, 405);
+        if (now == last) continue;
+        ++turns;
+        EXPECT_EQ(drawn, 1) << "update " << i;
+        EXPECT_EQ(now, last == 0x0F0F ? 0x004F : 0x0F0F) << "update " << i;
+        last = now;
+    }
+    EXPECT_GE(turns, 4);
+    EXPECT_EQ(panel(205, 405), 0xF00F);
+}
+
 // A text's image may come after the drawing that asked for it, through the engine's message
 // slot: the movie that shows it rests by then, and the image's arrival has the screen drawn
 // again (the walk looks at the movie, whose player now has something to draw).
