@@ -371,9 +371,9 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
     size_t pressed_for = 0;  // the repair entry SET last answered
     uint64_t pressed_us = 0;
-    ScreenReader screens;
+    ScreenReader reader;
     for (;;) {
-        const ScreenLog log = screens.read();
+        const ScreenLog log = reader.read();
         const uint64_t now = uint64_t(sys::sched_clock_us());
         const bool repair_up = log.top == screens::kTopRepair;
         const bool question = repair_up && one_of(log.repair, screens::kRepairQuestions);
@@ -437,9 +437,9 @@ std::string verb_movie(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     const bool ready = args[0] == "ready";
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
-    ScreenReader screens;
+    ScreenReader reader;
     for (;;) {
-        const ScreenLog log = screens.read();
+        const ScreenLog log = reader.read();
         const uint64_t now = uint64_t(sys::sched_clock_us());
         const bool at_rest = log.top == screens::kTopRecording && log.rec == screens::kRecReady;
         if (ready && at_rest && !cardslot_mount_awaited() && now >= log.last_us + kReadyUs) return "";
@@ -448,7 +448,7 @@ std::string verb_movie(const std::vector<std::string>& args, bool run) {
             if (std::string e = tap_movie(); !e.empty()) return "movie stop: " + e;
             // The stop taken: the movie screen leaves its recording states.
             for (;;) {
-                const ScreenLog after = screens.read();
+                const ScreenLog after = reader.read();
                 if (!(after.top == screens::kTopRecording && one_of(after.rec, screens::kMovieRecording))) return "";
                 if (sys::monotonic_ns() >= deadline) return "movie stop: the movie records on after MOVIE " + movie_state(after);
                 sys::sleep_ns(kAnsweredPollNs);
