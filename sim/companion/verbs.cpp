@@ -409,11 +409,14 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
 // card, a cable or the boot) starts nothing, and one pressed while the camera switches over to
 // the movie it started is dropped; a person looks first. `movie ready` waits for the shooting
 // screen at rest (the top screen's recording state, the live view idle, the card put in
-// mounted), before the MOVIE that starts a movie. `movie stop` reads whether a movie records:
-// once it shows recording, MOVIE stops it; a movie that never came (its start refused: a
-// locked or full card) or ended on its own (a refused write) leaves the screen at rest, and
-// nothing is pressed.
+// mounted), before the MOVIE that starts a movie; a screen that stays elsewhere (a card's
+// error that keeps the keys, the finder's switch not taken) is where a person presses MOVIE
+// all the same, and what it started is read by the stop. `movie stop` reads whether a movie
+// records: once it shows recording, MOVIE stops it; a movie that never came (its start
+// refused: a locked or full card) or ended on its own (a refused write) leaves the screen at
+// rest, and nothing is pressed.
 constexpr uint64_t kReadyUs = 500 * 1000;             // the shooting screen unchanged this long is up
+constexpr uint64_t kElsewhereUs = 10 * 1000 * 1000;   // another screen unchanged this long stays
 constexpr uint64_t kSeeRecordingUs = 300 * 1000;      // the recording mark seen before MOVIE stops it
 constexpr int64_t kMovieHoldNs = 200 * 1000 * 1000;   // MOVIE held as a person taps it
 
@@ -443,6 +446,8 @@ std::string verb_movie(const std::vector<std::string>& args, bool run) {
         const uint64_t now = uint64_t(sys::sched_clock_us());
         const bool at_rest = log.top == screens::kTopRecording && log.rec == screens::kRecReady;
         if (ready && at_rest && !cardslot_mount_awaited() && now >= log.last_us + kReadyUs) return "";
+        if (ready && log.top != screens::kTopChanging && !cardslot_mount_awaited() && now >= log.last_us + kElsewhereUs)
+            return "";
         const bool recording = log.top == screens::kTopRecording && one_of(log.rec, screens::kMovieRecording);
         if (!ready && recording && now >= log.last_us + kSeeRecordingUs) {
             if (std::string e = tap_movie(); !e.empty()) return "movie stop: " + e;

@@ -633,6 +633,18 @@ TEST_F(CompanionMachine, MovieReadyWaitsForTheShootingScreenAtRest) {
     EXPECT_LT(took, 5 * sys::kNsPerSec);
     EXPECT_EQ(screen.presses, 0) << "a wait presses nothing";
 
+    // The screen at rest elsewhere (the optical finder's idle under a card's error dialog, the
+    // finder's switch not taken): the person presses MOVIE all the same once it has stayed.
+    log_screen(15, 322);
+    log_screen(6, 923);
+    const int64_t t1 = sys::monotonic_ns();
+    r = sim::scenario_run_text("movie ready 30\n");
+    const int64_t stayed = sys::monotonic_ns() - t1;
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_GE(stayed, 10 * sys::kNsPerSec);
+    EXPECT_LT(stayed, 11 * sys::kNsPerSec);
+
+    log_screen(15, 372);
     log_screen(1, 212);
     r = sim::scenario_run_text("movie ready 1\n");
     EXPECT_TRUE(r.ended);
@@ -641,6 +653,8 @@ TEST_F(CompanionMachine, MovieReadyWaitsForTheShootingScreenAtRest) {
                              "recording screen state 372)"),
               std::string::npos)
         << r.message;
+    r = sim::scenario_run_text("movie ready 12\n");
+    EXPECT_TRUE(r.ended) << "a top screen changing over stays no screen at rest";
     for (const char* bad : {"movie ready\n", "movie go 3\n", "movie stop soon\n"}) {
         r = sim::scenario_run_text(bad);
         EXPECT_TRUE(r.ended) << bad;
