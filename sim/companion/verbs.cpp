@@ -15,6 +15,7 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/capture.h"
 #include "sim/companion/companion.h"
+#include "sim/companion/screens.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
@@ -308,19 +309,7 @@ std::string verb_clock(const std::vector<std::string>& args, bool run) {
 // a step of its own. A person answers what is up and goes on once the shooting screen is back
 // and stays (its dialogs and playback may go on changing: a warning shown again and again).
 constexpr const char* kAppLog = "/dev/blog_app";
-constexpr int kTopScreen = 1;
-constexpr int kRecScreen = 15;
-constexpr int kRepairScreen = 35;
-constexpr int kTopRepair = 184;
-constexpr int kTopRecording = 131;
-constexpr int kTopChanging = 212;
-// Repair states that wait for SET: "Recover the interrupted movie?", "Do not remove the card.
-// Recover it now?", the question whether to give the movie up, "The repair takes about ...",
-// the repair's end dialogs ("Database rebuilt.", its failures) and the other questions of a
-// check.
-constexpr int kRepairQuestions[] = {1430, 1431, 1432, 1440, 1442, 1443, 1446, 1450, 1452, 1454, 1455, 1456, 1457};
-// The movie screen's states (the recording module's range): a movie starts, records or closes.
-constexpr int kMovieStates[] = {461, 462, 463, 464, 466, 468, 469, 470};
+using screens::one_of;
 
 struct ScreenLog {
     int top = 0;
@@ -352,10 +341,10 @@ struct ScreenReader {
             if (r.bytes.size() < 3) continue;
             const int type = r.bytes[0];
             const int state = r.bytes[1] | r.bytes[2] << 8;
-            if (type == kTopScreen || type == kRecScreen || type == kRepairScreen) log.last_us = r.microseconds;
-            if (type == kTopScreen) log.top = state;
-            if (type == kRecScreen) log.rec = state;
-            if (type == kRepairScreen) {
+            if (type == screens::kTop || type == screens::kRec || type == screens::kRepair) log.last_us = r.microseconds;
+            if (type == screens::kTop) log.top = state;
+            if (type == screens::kRec) log.rec = state;
+            if (type == screens::kRepair) {
                 log.repair = state;
                 log.repair_us = r.microseconds;
                 ++log.repair_entries;
@@ -365,14 +354,6 @@ struct ScreenReader {
         return log;
     }
 };
-
-template <size_t N>
-bool one_of(int value, const int (&set)[N]) {
-    for (int v : set) {
-        if (v == value) return true;
-    }
-    return false;
-}
 
 constexpr uint64_t kSeeQuestionUs = 500 * 1000;       // a question on the screen this long is read
 constexpr uint64_t kAskAgainUs = 3 * 1000 * 1000;    // SET that changed nothing is pressed again
@@ -390,12 +371,12 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
     size_t pressed_for = 0;  // the repair entry SET last answered
     uint64_t pressed_us = 0;
-    ScreenReader screens;
+    ScreenReader reader;
     for (;;) {
-        const ScreenLog log = screens.read();
+        const ScreenLog log = reader.read();
         const uint64_t now = uint64_t(sys::sched_clock_us());
-        const bool repair_up = log.top == kTopRepair;
-        const bool question = repair_up && one_of(log.repair, kRepairQuestions);
+        const bool repair_up = log.top == screens::kTopRepair;
+        const bool question = repair_up && one_of(log.repair, screens::kRepairQuestions);
         if (question && now >= log.repair_us + kSeeQuestionUs &&
             (pressed_for != log.repair_entries || now >= pressed_us + kAskAgainUs)) {
             if (std::string e = s_companion->press("ENTER"); !e.empty()) return "answered: " + e;
@@ -407,13 +388,83 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
         }
         // The shooting screen back: no repair up or being asked for, no movie closing and the
         // card put in mounted (each can still bring a question), and nothing changed since.
-        const bool busy = repair_up || log.top == kTopChanging ||
-                          (log.top == kTopRecording && (one_of(log.rec, kMovieStates) || cardslot_mount_awaited()));
+        const bool busy = repair_up || log.top == screens::kTopChanging ||
+                          (log.top == screens::kTopRecording &&
+                           (one_of(log.rec, screens::kMovieStates) || cardslot_mount_awaited()));
         if (!busy && now >= log.last_us + kSettledUs) return "";
         if (sys::monotonic_ns() >= deadline) {
             if (question) return "answered: a question of the recovery is still up (repair state " + std::to_string(log.repair) + ")";
+            if (repair_up && one_of(log.repair, screens::kRepairTimed))
+                return "answered: a dialog of the repair waits for its time (repair state " + std::to_string(log.repair) + ")";
             if (repair_up) return "answered: the camera's repair still runs (repair state " + std::to_string(log.repair) + ")";
             return "answered: the shooting screen did not settle";
+        }
+        sys::sleep_ns(kAnsweredPollNs);
+    }
+}
+
+// ---- movie: MOVIE as a person presses it, from what the screen shows -------------------------
+//
+// A MOVIE read while no recording screen is up (the top screen still changing over after a
+// card, a cable or the boot) starts nothing, and one pressed while the camera switches over to
+// the movie it started is dropped; a person looks first. `movie ready` waits for the shooting
+// screen at rest (the top screen's recording state, the live view idle, the card put in
+// mounted), before the MOVIE that starts a movie; a screen that stays elsewhere (a card's
+// error that keeps the keys, the finder's switch not taken) is where a person presses MOVIE
+// all the same, and what it started is read by the stop. `movie stop` reads whether a movie
+// records: once it shows recording, MOVIE stops it; a movie that never came (its start
+// refused: a locked or full card) or ended on its own (a refused write) leaves the screen at
+// rest, and nothing is pressed.
+constexpr uint64_t kReadyUs = 500 * 1000;             // the shooting screen unchanged this long is up
+constexpr uint64_t kElsewhereUs = 10 * 1000 * 1000;   // another screen unchanged this long stays
+constexpr uint64_t kSeeRecordingUs = 300 * 1000;      // the recording mark seen before MOVIE stops it
+constexpr int64_t kMovieHoldNs = 200 * 1000 * 1000;   // MOVIE held as a person taps it
+
+std::string movie_state(const ScreenLog& log) {
+    return "(top screen state " + std::to_string(log.top) + ", recording screen state " + std::to_string(log.rec) + ")";
+}
+
+std::string tap_movie() {
+    if (std::string e = s_companion->press("MOVIE"); !e.empty()) return e;
+    sys::sleep_ns(kMovieHoldNs);
+    return s_companion->release("MOVIE");
+}
+
+std::string verb_movie(const std::vector<std::string>& args, bool run) {
+    char* end = nullptr;
+    const double seconds = args.size() == 2 ? std::strtod(args[1].c_str(), &end) : -1;
+    if (args.size() != 2 || (args[0] != "ready" && args[0] != "stop") || end == args[1].c_str() || *end != '\0' ||
+        !(seconds >= 0) || seconds > 3600)
+        return "movie takes ready or stop and SECONDS (0 to 3600)";
+    if (!run) return check_map(false, "MOVIE", "on");
+    if (std::string e = need_companion(); !e.empty()) return e;
+    const bool ready = args[0] == "ready";
+    const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    ScreenReader reader;
+    for (;;) {
+        const ScreenLog log = reader.read();
+        const uint64_t now = uint64_t(sys::sched_clock_us());
+        const bool at_rest = log.top == screens::kTopRecording && log.rec == screens::kRecReady;
+        if (ready && at_rest && !cardslot_mount_awaited() && now >= log.last_us + kReadyUs) return "";
+        if (ready && log.top != screens::kTopChanging && !cardslot_mount_awaited() && now >= log.last_us + kElsewhereUs)
+            return "";
+        const bool recording = log.top == screens::kTopRecording && one_of(log.rec, screens::kMovieRecording);
+        if (!ready && recording && now >= log.last_us + kSeeRecordingUs) {
+            if (std::string e = tap_movie(); !e.empty()) return "movie stop: " + e;
+            // The stop taken: the movie screen leaves its recording states.
+            for (;;) {
+                const ScreenLog after = reader.read();
+                if (!(after.top == screens::kTopRecording && one_of(after.rec, screens::kMovieRecording))) return "";
+                if (sys::monotonic_ns() >= deadline) return "movie stop: the movie records on after MOVIE " + movie_state(after);
+                sys::sleep_ns(kAnsweredPollNs);
+            }
+        }
+        // No movie to stop: none starting or recording, and the screens unchanged a while.
+        const bool starting = log.top == screens::kTopRecording && one_of(log.rec, screens::kMovieStarting);
+        if (!ready && !recording && !starting && now >= log.last_us + kSettledUs) return "";
+        if (sys::monotonic_ns() >= deadline) {
+            if (ready) return "movie ready: the shooting screen did not come to rest " + movie_state(log);
+            return "movie stop: the movie did not come to record " + movie_state(log);
         }
         sys::sleep_ns(kAnsweredPollNs);
     }
@@ -446,6 +497,7 @@ void companion_register_verbs() {
     scenario_register_step_verb("avcapt", verb_avcapt);
     scenario_register_step_verb("clock", verb_clock);
     scenario_register_step_verb("answered", verb_answered, true);
+    scenario_register_step_verb("movie", verb_movie, true);
 }
 
 }  // namespace sim

@@ -125,12 +125,17 @@ ASKED_AFTER_SECONDS = 2.0
 # to come back before the next movie, and the random user presses MOVIE this long after a stop
 # at the soonest (sooner, it could not know whether a movie records).
 MOVIE_AGAIN_SECONDS = 3.0
-# The movie's start switches the camera over to movie shooting, and keys pressed during the
-# switch are not read (only where the keys stand at its end): a MOVIE tapped then stops
-# nothing, and the movie records on. A person waits for the recording's mark before stopping
-# it, and the random user presses MOVIE this long after the press that started the movie at
-# the soonest (sooner, it could not know whether the movie stopped).
-MOVIE_STOP_SECONDS = 2.0
+# MOVIE is read only on the recording screen at rest: pressed while the top screen still changes
+# over (after a card, a cable or the boot) it starts nothing, and pressed while the camera
+# switches over to the movie it started it is dropped, the movie recording on. A person looks
+# at the screen before each press, and so does the random user: the press that starts a movie
+# comes once the shooting screen is up and at rest (`movie ready`: the top screen's recording
+# state, the live view idle, the card put in mounted), and the stop is `movie stop`, which
+# presses MOVIE once the movie screen shows recording and nothing when no movie records (its
+# start refused, or ended on its own): the camera's answer, not a count of presses, tells
+# whether a movie records. Each waits at most this long.
+MOVIE_READY_LINE = "movie ready 30"
+MOVIE_STOP_LINE = "movie stop 30"
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
 # warning "No memory card." follows). How long it takes is the card's: a slow card's writes
@@ -240,7 +245,6 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
-        self.since_start = None  # the seconds waited since MOVIE started the movie (MOVIE_STOP_SECONDS)
         self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.mount_comes = False  # a card went in with the camera on and stays in: its mount's end comes or came
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
@@ -348,8 +352,26 @@ class World:
             return ("never", "MOVIE while the card put in may still be mounting (no mount's end waited for)")
         if line == "press MOVIE" and self.screen_unsure():
             return ("never", "MOVIE while a screen other than the recording screen may be up (no half press since)")
-        if line == "press MOVIE" and self.movie_too_soon() is not None and self.recording:
-            return ("never", "MOVIE stopping a movie whose start the camera may still be switching to")
+        # The stop reads whether a movie records (MOVIE_STOP_LINE), and the press that starts one
+        # comes just after the shooting screen was seen at rest (MOVIE_READY_LINE); after the
+        # card's cut the camera's power goes with it, and presses are the person's alone.
+        if w[0] == "movie" and w[1:2] == ["stop"] and not self.recording:
+            return ("orphan", "a movie's stop with no movie started")
+        if line == "press MOVIE" and self.recording and not self.cut:
+            return ("never", "MOVIE stopping a movie by a count of presses (`movie stop` reads whether one records)")
+        if line == "press MOVIE" and self.starts_movie() and not (self.recent[-1:] or [""])[0].startswith("movie ready"):
+            return ("never", "MOVIE starting a movie with the shooting screen not seen at rest just before "
+                             "(no `movie ready`)")
+        if w[0] == "movie" and w[1:2] == ["ready"]:
+            if self.recording or not self.lv or self.usb or self.hdmi or self.cut:
+                return ("never", "a wait for the shooting screen during a movie, without the live view, with the "
+                                 "PC's or the HDMI cable in or after the card's cut")
+            if self.unseen:
+                return ("never", "a wait for the shooting screen before the screen was seen with no question of "
+                                 "the recovery up (no `answered` since they may have come)")
+            if self.screen_unsure():
+                return ("never", "a wait for the shooting screen while a screen other than the recording screen "
+                                 "may be up (no half press since)")
         if line == "press MOVIE" and self.movie_too_soon() is not None:
             if self.mount_too_soon() is not None:
                 return ("never", "MOVIE while the card put in may still be mounting")
@@ -363,17 +385,23 @@ class World:
         """The wait a MOVIE press now still needs after the movie's stop (MOVIE_AGAIN_SECONDS)
         and after a card put in with the PC's cable in (MOUNT_SECONDS), None when it may come:
         no movie stopped by the key since the last wake or card pulled and no such card put in
-        for that long, or it would start nothing (no live view, no card). A press that stops the
-        movie recording needs MOVIE_STOP_SECONDS since the press that started it."""
-        if self.recording:
-            rest = None if self.since_start is None else MOVIE_STOP_SECONDS - self.since_start
-            return math.ceil(round(rest * 100, 6)) / 100 if rest is not None and rest > 1e-9 else None
-        if not self.lv or self.slot is None:
+        for that long, or it would start nothing (no live view, no card). The stop of a movie
+        recording waits for the camera itself (MOVIE_STOP_LINE)."""
+        if self.recording or not self.lv or self.slot is None:
             return None
         rests = [r for r in (self.mount_too_soon(),
                              None if self.since_stop is None else MOVIE_AGAIN_SECONDS - self.since_stop)
                  if r is not None and r > 1e-9]
         return math.ceil(round(max(rests) * 100, 6)) / 100 if rests else None
+
+    def starts_movie(self):
+        """Whether a MOVIE press now starts a movie as the person counts (the live view, a card
+        in, none recording), where the shooting screen is the camera's own: not under the PC's
+        cable, whose screen takes the keys, nor under the HDMI cable, where a TV may keep
+        playback up whatever the keys, nor after the card's cut. There a press is counted as a
+        movie that may have started, and `movie stop` reads whether one did."""
+        return (self.lv and self.slot is not None and not self.recording and not self.usb and not self.hdmi and
+                not self.cut)
 
     def mount_too_soon(self):
         """The seconds a card put in may still be mounting with the PC's cable in
@@ -427,8 +455,6 @@ class World:
             self.since_asking += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_stop is not None:
             self.since_stop += float(w[1])
-        if len(w) == 2 and w[0] == "wait" and self.since_start is not None:
-            self.since_start += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_mount is not None:
             self.since_mount += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
@@ -444,7 +470,6 @@ class World:
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
                 self.elsewhere = False
-                self.since_start = 0.0 if self.recording else None
                 if not self.recording:
                     self.asking()
                     self.since_stop = 0.0
@@ -520,6 +545,11 @@ class World:
             self.woke = self.started = False
         elif w[0] == "mounted":
             self.mounting = False
+        elif w[:2] == ["movie", "stop"]:
+            # No movie records after it: stopped by its MOVIE, or none came to stop.
+            self.recording = self.elsewhere = False
+            self.asking()
+            self.since_stop = 0.0
         elif w[0] == "answered":
             # Whatever was asked is answered now, as by the two SETs (a card whose questions
             # were answered may ask them again at its next mount: `again`).
@@ -598,6 +628,16 @@ class User:
     def tap(self, key=None):
         # MOVIE at the live view starts or stops a movie (the world keeps which).
         key = key or self.pick({k: w for k, w in self.key_table().items() if k not in self.world.held})
+        if key == "MOVIE" and self.world.recording and not self.world.cut:
+            # The hold a tapped stop had is drawn still: a seed's other lines stay the ones they were.
+            wait_seconds(self.rng, 0.03, 1.5)
+            self.emit(MOVIE_STOP_LINE)
+            self.gap()
+            return
+        # A movie's start: what the recovery may still ask is answered first (a question up
+        # keeps the shooting screen away).
+        if key == "MOVIE" and self.world.starts_movie():
+            self.see_answered()
         # No lines of the budget: a seed's scenario stays the one it was, with the waits in. The
         # half press comes before the wait for the mount's end: playback holds that end of a card
         # a movie was recorded on until the recording screen is back.
@@ -614,6 +654,9 @@ class User:
                 self.lines.append(line)
         if key == "MOVIE" and (rest := self.world.movie_too_soon()) is not None:
             self.emit(f"wait {rest:.2f}")
+        if key == "MOVIE" and self.world.starts_movie():
+            self.world.take(MOVIE_READY_LINE)
+            self.lines.append(MOVIE_READY_LINE)
         self.emit(f"press {key}", f"wait {wait_seconds(self.rng, 0.03, 1.5):.2f}", f"release {key}")
         self.gap()
 
@@ -1900,7 +1943,7 @@ def valid_lines(lines):
             continue
         if line.split()[:2] == ["insert", "card"] and (rest := out_too_short(out)) is not None:
             out.append(f"wait {rest:.2f}")
-        if line == "press MOVIE" and (rest := lv_too_short(out)) is not None:
+        if (line == "press MOVIE" or line.startswith("movie ready")) and (rest := lv_too_short(out)) is not None:
             out.append(f"wait {rest:.2f}")
         out.append(line)
         world.take(line)

@@ -99,6 +99,9 @@ int32_t evth_UudListener(void* user, QvEngineContext* engine, int32_t count, con
 int32_t evth_UsbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_HdmiListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_RepairListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The state tables the top screen and the media repair screen dispatch on (ended by state 0).
+const EvthStateRow* evth_TopStates();
+const EvthStateRow* evth_RepairStates();
 // 2 when the HDMI layer does not take the event, else 1.
 int32_t evth_HdmiLayer(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 

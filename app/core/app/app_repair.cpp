@@ -606,3 +606,5 @@ const EvthStateRow kRepairStates[] = {
 int32_t evth_RepairListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kRepairStates, APP_TYPE_REPAIR, 1);
 }
+
+const EvthStateRow* evth_RepairStates() { return kRepairStates; }

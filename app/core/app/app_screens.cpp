@@ -582,6 +582,8 @@ int32_t evth_TopListener(void* user, QvEngineContext* engine, int32_t count, con
     return evth_StateDispatch(user, engine, count, event, user2, kTopStates, APP_TYPE_TOP, 1);
 }
 
+const EvthStateRow* evth_TopStates() { return kTopStates; }
+
 int32_t evth_UudListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kUudStates, APP_TYPE_UUD, 0);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/core/app/app_evth.h"
 #include "gui/qv_engine.h"
 
 void app_Rec_Init();
@@ -140,6 +141,9 @@ int32_t appStg_ClearQuickFuncState();
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The state tables of the recording screen's live view and of its movie recording (ended by state 0).
+const EvthStateRow* evth_RecStates();
+const EvthStateRow* evth_MovieRecStates();
 // The movie recording screen's recorded seconds (from the server's time notice) and the
 // dialog it stored for the reason a movie cannot be recorded (4096 none).
 uint32_t app_Rec_MovieRecordedSeconds();

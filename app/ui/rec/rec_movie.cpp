@@ -478,3 +478,5 @@ uint16_t app_Rec_MovieDialog() { return movie::s_movie.dialog; }
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, movie::kMovieStateTable, APP_TYPE_REC, 1);
 }
+
+const EvthStateRow* evth_MovieRecStates() { return movie::kMovieStateTable; }

@@ -1388,3 +1388,5 @@ const EvthStateRow kRecStateTable[] = {
     direct_row(395), direct_row(396),
     {0, nullptr},
 };
+
+const EvthStateRow* evth_RecStates() { return kRecStateTable; }

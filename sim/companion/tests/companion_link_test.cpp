@@ -577,5 +577,167 @@ TEST_F(CompanionMachine, AnsweredPressesSetForEachQuestionUntilTheShootingScreen
     EXPECT_NE(r.message.find("answered takes SECONDS"), std::string::npos) << r.message;
 }
 
+
+// A screen that answers one key as a camera's does: each press of `key` seen (at most `limit`
+// seconds of machine time watched) logs the states of `on_press`, after `first` the states of
+// `before` logged `delay_ms` from its start.
+struct KeyedScreen {
+    sim::Companion* companion;
+    std::string key;
+    std::vector<std::pair<int, int>> before;
+    int delay_ms = 0;
+    std::vector<std::pair<int, int>> on_press;
+    int limit = 20;
+    std::atomic<int> presses{0};
+
+    bool held() const {
+        const std::vector<std::string> keys = companion->pressed_keys();
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
+    void run() {
+        sys::sleep_ns(kMs * delay_ms);
+        for (const auto& [type, state] : before) log_screen(type, state);
+        bool down = false;
+        for (int ticks = 0; ticks < limit * 100; ++ticks) {
+            const bool now = held();
+            if (now && !down) {
+                ++presses;
+                for (const auto& [type, state] : on_press) log_screen(type, state);
+            }
+            down = now;
+            sys::sleep_ns(kMs * 10);
+        }
+    }
+    static void* thread(void* self) {
+        static_cast<KeyedScreen*>(self)->run();
+        return nullptr;
+    }
+};
+
+// `movie ready` returns once the top screen is at its recording state and the live view idle
+// and both have stayed (a MOVIE sooner would start nothing), and fails the line with the
+// states it saw when they never come.
+TEST_F(CompanionMachine, MovieReadyWaitsForTheShootingScreenAtRest) {
+    posix::blog_install();
+    log_screen(1, 212);
+    log_screen(15, 372);
+    KeyedScreen screen{&*companion_, "MOVIE", {{1, 131}, {15, 371}, {15, 372}}, 3000, {}, 4};
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &screen), 0);
+    const int64_t t0 = sys::monotonic_ns();
+    sim::ScenarioResult r = sim::scenario_run_text("movie ready 10\n");
+    const int64_t took = sys::monotonic_ns() - t0;
+    sys::thread_join(h);
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_GE(took, 3 * sys::kNsPerSec + 500 * kMs) << "the shooting screen came at 3 s and stayed half a second";
+    EXPECT_LT(took, 5 * sys::kNsPerSec);
+    EXPECT_EQ(screen.presses, 0) << "a wait presses nothing";
+
+    // The screen at rest elsewhere (the optical finder's idle under a card's error dialog, the
+    // finder's switch not taken): the person presses MOVIE all the same once it has stayed.
+    log_screen(15, 322);
+    log_screen(6, 923);
+    const int64_t t1 = sys::monotonic_ns();
+    r = sim::scenario_run_text("movie ready 30\n");
+    const int64_t stayed = sys::monotonic_ns() - t1;
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_GE(stayed, 10 * sys::kNsPerSec);
+    EXPECT_LT(stayed, 11 * sys::kNsPerSec);
+
+    log_screen(15, 372);
+    log_screen(1, 212);
+    r = sim::scenario_run_text("movie ready 1\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("line 1: movie ready: the shooting screen did not come to rest (top screen state 212, "
+                             "recording screen state 372)"),
+              std::string::npos)
+        << r.message;
+    r = sim::scenario_run_text("movie ready 12\n");
+    EXPECT_TRUE(r.ended) << "a top screen changing over stays no screen at rest";
+    for (const char* bad : {"movie ready\n", "movie go 3\n", "movie stop soon\n"}) {
+        r = sim::scenario_run_text(bad);
+        EXPECT_TRUE(r.ended) << bad;
+        EXPECT_NE(r.message.find("movie takes ready or stop and SECONDS"), std::string::npos) << r.message;
+    }
+}
+
+// `movie stop` presses MOVIE once the movie screen shows recording, not during the switch to
+// it (where the press is dropped), and sees the stop taken; with no movie starting or
+// recording it presses nothing: the camera's answer, not a count of presses.
+TEST_F(CompanionMachine, MovieStopPressesMovieOnceTheMovieRecordsAndNothingWhenNoneDoes) {
+    posix::blog_install();
+    log_screen(1, 131);
+    for (int state : {392, 470, 461}) log_screen(15, state);
+    KeyedScreen movie{&*companion_, "MOVIE", {{15, 462}}, 1500, {{15, 464}, {15, 466}, {15, 465}, {15, 372}}, 6};
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &movie), 0);
+    const int64_t t0 = sys::monotonic_ns();
+    sim::ScenarioResult r = sim::scenario_run_text("movie stop 10\n");
+    const int64_t took = sys::monotonic_ns() - t0;
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_GE(took, 1500 * kMs) << "not pressed before the recording state";
+    sys::thread_join(h);
+    EXPECT_EQ(movie.presses, 1);
+
+    // None records (its start refused, or it ended on its own): nothing pressed.
+    KeyedScreen none{&*companion_, "MOVIE", {}, 0, {{15, 392}}, 5};
+    ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &none), 0);
+    r = sim::scenario_run_text("movie stop 10\n");
+    sys::thread_join(h);
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_EQ(none.presses, 0);
+
+    log_screen(15, 470);
+    r = sim::scenario_run_text("movie stop 3\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("movie stop: the movie did not come to record (top screen state 131, recording screen "
+                             "state 470)"),
+              std::string::npos)
+        << r.message;
+    log_screen(15, 462);
+    r = sim::scenario_run_text("movie stop 3\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("movie stop: the movie records on after MOVIE"), std::string::npos) << r.message;
+    const std::vector<std::string> keys = companion_->pressed_keys();
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "MOVIE"), keys.end()) << "MOVIE let go";
+}
+
+// The repair's dialog whose SET cancels it (states 1447 and 1459) waits for that SET; the
+// dialog of state 1437 leaves by its timer, SET taking nothing: `answered` waits it out.
+TEST_F(CompanionMachine, AnsweredPressesSetForTheRepairsCancelDialogAndWaitsOutItsTimedOne) {
+    posix::blog_install();
+    const std::vector<std::pair<int, int>> back = {{35, 1402}, {1, 212}, {1, 131}, {15, 372}};
+    for (int state : {1447, 1459}) {
+        log_screen(1, 212);
+        log_screen(1, 184);
+        log_screen(35, state);
+        KeyedScreen cancel{&*companion_, "ENTER", {}, 0, back, 6};
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &cancel), 0);
+        sim::ScenarioResult r = sim::scenario_run_text("answered 10\n");
+        sys::thread_join(h);
+        EXPECT_FALSE(r.ended) << state << ": " << r.message;
+        EXPECT_EQ(cancel.presses, 1) << state;
+    }
+    log_screen(1, 212);
+    log_screen(1, 184);
+    log_screen(35, 1437);
+    KeyedScreen timed{&*companion_, "ENTER", back, 2500, {}, 8};
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &timed), 0);
+    sim::ScenarioResult r = sim::scenario_run_text("answered 10\n");
+    sys::thread_join(h);
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_EQ(timed.presses, 0) << "the timed dialog takes no SET";
+    log_screen(1, 184);
+    log_screen(35, 1437);
+    r = sim::scenario_run_text("answered 1\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("answered: a dialog of the repair waits for its time (repair state 1437)"),
+              std::string::npos)
+        << r.message;
+}
+
 }  // namespace
 }  // namespace companion_test

@@ -213,6 +213,8 @@ class Shrinking(unittest.TestCase):
             ([lv, "wait 0.3"] + movie, [lv, "wait 0.3"] + movie),
             ([lv, "wait 0.1", "dial LV_OVF_Change on"] + movie, [lv, "wait 0.1", "dial LV_OVF_Change on"] + movie),
             ([lv, "wait 1"] + movie + movie, [lv, "wait 1"] + movie + movie),
+            # The wait for the shooting screen before it: the switch's wait comes before that.
+            ([lv, monkey.MOVIE_READY_LINE] + movie, [lv, "wait 0.30", monkey.MOVIE_READY_LINE] + movie),
         ]
         for lines, made in cases:
             with self.subTest(lines=lines):
@@ -407,9 +409,10 @@ class Shrinking(unittest.TestCase):
         self.assertFalse(world.unanswered or world.again, "asked again once, not at every later wake")
 
 
-    # A movie started and stopped at the live view, so its recovery's questions wait.
-    MOVIE = ["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 2",
-             "press MOVIE", "wait 0.5", "release MOVIE"]
+    # A movie started and stopped at the live view, so its recovery's questions wait: the start
+    # (MOVIE[:6]) once the shooting screen is at rest, the stop (MOVIE[6:]) once it records.
+    MOVIE = ["dial LV_OVF_Change off", "wait 1", monkey.MOVIE_READY_LINE, "press MOVIE", "wait 0.5", "release MOVIE",
+             "wait 2", monkey.MOVIE_STOP_LINE]
     # The answers before a cable: two SETs at fixed times, then what the screen still shows.
     FIXED_ANSWERS = ["wait 2", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"]
     ANSWERS = [*FIXED_ANSWERS, monkey.ANSWERED_LINE]
@@ -429,8 +432,8 @@ class Shrinking(unittest.TestCase):
             (["poweroff", "suspended 60", "press menu"], "while the camera sleeps"),
             (["poweroff", "suspended 60", "end"], "while the camera sleeps"),
             (["poweroff", "suspended 60", "remove card vx", "wait 0.5", "usb unplug"], "nothing plugged"),
-            (self.MOVIE[:5] + usb, "line 11: usb plug: the cable during a movie"),
-            (self.MOVIE + usb, "line 15: usb plug: the cable during a movie, or with the recovery's questions"),
+            (self.MOVIE[:6] + usb, "line 12: usb plug: the cable during a movie"),
+            (self.MOVIE + usb, "line 14: usb plug: the cable during a movie, or with the recovery's questions"),
             (["remove card vx", "card vx wp on", "insert card vx card.img", "card vx wp off"],
              "line 7: card vx wp off: the switch slid with a card in"),
             (["release menu"], "line 4: release menu: released without a press"),
@@ -441,7 +444,7 @@ class Shrinking(unittest.TestCase):
             # SET held since before the questions came answers nothing: the person lets it go
             # and answers them before the cable.
             (self.MOVIE + ["press ENTER", "wait 3"] + usb,
-             "line 17: usb plug: the cable during a movie, or with the recovery's questions"),
+             "line 16: usb plug: the cable during a movie, or with the recovery's questions"),
             # What the random user writes: the off, the sleep and the wake; the cable after the
             # answers, SET held let go first, or after the movie's end and a power cycle that
             # ends the movie (its questions still wait: answered with SET).
@@ -452,21 +455,21 @@ class Shrinking(unittest.TestCase):
             # An arrow held since before the questions came: its repeats move their focus, so
             # that SET answers "Cancel" and the questions go round; the person lets it go first.
             (self.MOVIE + ["press left", "wait 3"] + self.ANSWERS + usb,
-             "line 24: answered 30: the recovery's questions answered with SET or an arrow held"),
+             "line 23: answered 30: the recovery's questions answered with SET or an arrow held"),
             (self.MOVIE + ["press right", "wait 3"] + self.ANSWERS + usb, "answered with SET or an arrow held"),
             (self.MOVIE + ["press left", "wait 3"] + self.FIXED_ANSWERS + usb,
-             "line 26: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 25: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + ["press ENTER", "wait 3"] + [monkey.ANSWERED_LINE] + usb, "answered with SET or an arrow held"),
             (self.MOVIE + ["press left", "wait 3", "release left"] + self.ANSWERS + usb, None),
             (self.MOVIE + ["press up", "wait 3"] + self.ANSWERS + usb, None),
-            (self.MOVIE[:5] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
+            (self.MOVIE[:6] + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
                                monkey.ANSWERED_LINE] + usb, None),
             # A movie's questions answered, the off and the wake: the wake's mount may ask them
             # again, and the cable comes after their answers.
             (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                           'wait mark "App Changed" 30'] + usb,
-             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + ["poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                                           'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1",
                                           *monkey.ANSWER, "wait 3", *monkey.ANSWER, monkey.ANSWERED_LINE] + usb,
@@ -474,65 +477,111 @@ class Shrinking(unittest.TestCase):
             # A movie whose card was pulled before its questions came, answered at a wake with
             # the card out: the card put back asks them at its mount, and the cable waits for
             # their answers (a card the camera made afresh under that name holds no movie).
-            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + usb,
-             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
-            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + self.ANSWERS + usb,
+            (self.MOVIE[:6] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + usb,
+             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE[:6] + self.PULLED_AND_ANSWERED + ["insert card vx card.img", "wait 1"] + self.ANSWERS + usb,
              None),
-            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["insert card sd sd.img", "wait 1"] + usb, None),
-            (self.MOVIE[:5] + self.PULLED_AND_ANSWERED + ["card vx new card.img 256", "insert card vx card.img",
+            (self.MOVIE[:6] + self.PULLED_AND_ANSWERED + ["insert card sd sd.img", "wait 1"] + usb, None),
+            (self.MOVIE[:6] + self.PULLED_AND_ANSWERED + ["card vx new card.img 256", "insert card vx card.img",
                                                           "wait 1"] + usb, None),
             # MOVIE with the card out starts nothing: the press after the card went back starts
             # the movie (not stops one), the card pulled from it is asked its questions when it
             # comes back, and the cable waits for their answers.
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
-              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, "press MOVIE", "wait 0.5",
+              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, monkey.MOVIE_READY_LINE, "press MOVIE", "wait 0.5",
               "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + usb,
-             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 31: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press MOVIE", "wait 0.5", "release MOVIE",
-              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, "press MOVIE", "wait 0.5",
+              "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE, monkey.MOVIE_READY_LINE, "press MOVIE", "wait 0.5",
               "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
             # Nothing is asked while a movie records, nor before the question can come after
             # the movie's stop: SET then answers nothing, and the questions wait for the cable.
-            (self.MOVIE[:5] + self.FIXED_ANSWERS + self.MOVIE[5:] + usb,
-             "line 24: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
-            (self.MOVIE + [*monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"] + usb,
+            (self.MOVIE[:6] + self.FIXED_ANSWERS + self.MOVIE[6:] + usb,
              "line 23: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+            (self.MOVIE + [*monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 3"] + usb,
+             "line 22: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + ["wait 0.6", *monkey.ANSWER, "wait 1", *monkey.ANSWER] + usb,
              "the recovery's questions unanswered"),
             # A movie's questions answered may come again at the card's next mount before any
             # wake: the card put back, or given back by the PC's cable.
             (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"] + usb,
-             "line 29: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 28: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1"]
              + self.ANSWERS + usb, None),
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + usb,
-             "line 31: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
+             "line 30: usb plug: the cable during a movie, or with the recovery's questions unanswered"),
             (self.MOVIE + self.ANSWERS + usb + ["wait 2", "usb unplug", "wait 1"] + self.ANSWERS + usb, None),
             # MOVIE again while the movie it stopped may still be closing (a slow card's writes):
             # the press may start nothing, and the random user would not know whether a movie
             # records. A press that stops a movie, or after the wait, may come.
-            (self.MOVIE + ["wait 0.16", "press MOVIE"],
-             "line 14: press MOVIE: MOVIE again while the movie it stopped may still be closing"),
-            (self.MOVIE + ["wait 2", "press MOVIE"], "MOVIE again while the movie it stopped"),
-            (self.MOVIE + ["wait 3", "press MOVIE", "wait 0.3", "release MOVIE", "wait 1.7", "press MOVIE", "wait 0.3",
-                           "release MOVIE"], None),
+            (self.MOVIE + [monkey.ANSWERED_LINE, "wait 0.16", monkey.MOVIE_READY_LINE, "press MOVIE"],
+             "line 15: press MOVIE: MOVIE again while the movie it stopped may still be closing"),
+            (self.MOVIE + [monkey.ANSWERED_LINE, "wait 2", monkey.MOVIE_READY_LINE, "press MOVIE"],
+             "MOVIE again while the movie it stopped"),
+            (self.MOVIE + [monkey.ANSWERED_LINE, "wait 3", monkey.MOVIE_READY_LINE, "press MOVIE", "wait 0.3",
+                           "release MOVIE", "wait 1.7", monkey.MOVIE_STOP_LINE], None),
             # MOVIE tapped again while the camera switches over to the movie it started: keys
             # pressed during the switch are not read, the movie records on, and the random user
-            # would count it stopped (seed 24733's). The stop comes once the start had its time.
-            (self.MOVIE[:5] + ["press MOVIE"],
-             "line 9: press MOVIE: MOVIE stopping a movie whose start the camera may still be switching to"),
-            (self.MOVIE[:5] + ["wait 1.4", "press MOVIE"], "MOVIE stopping a movie whose start"),
-            (self.MOVIE[:5] + ["wait 1.5", "press MOVIE", "wait 0.5", "release MOVIE"], None),
+            # would count it stopped (seed 24733's); no fixed wait tells when the switch is over
+            # (a boot's flash on its bad-block road, seed 28927). The stop is `movie stop`, which
+            # presses once the movie screen shows recording and nothing when no movie records.
+            (self.MOVIE[:6] + ["press MOVIE"],
+             "line 10: press MOVIE: MOVIE stopping a movie by a count of presses (`movie stop` reads whether one "
+             "records)"),
+            (self.MOVIE[:6] + ["wait 1.4", "press MOVIE"], "MOVIE stopping a movie by a count of presses"),
+            (self.MOVIE[:6] + ["wait 2", "press MOVIE", "wait 0.5", "release MOVIE"],
+             "MOVIE stopping a movie by a count of presses"),
+            (self.MOVIE[:6] + [monkey.MOVIE_STOP_LINE], None),
+            (self.MOVIE[:6] + ["wait 0.3", monkey.MOVIE_STOP_LINE], None),
+            (self.MOVIE + [monkey.MOVIE_STOP_LINE], "line 12: movie stop 30: a movie's stop with no movie started"),
+            ([monkey.MOVIE_STOP_LINE], "a movie's stop with no movie started"),
+            # A MOVIE that starts a movie is pressed just after the shooting screen was seen at
+            # rest: read while the top screen still changes over after a boot, a card or a cable
+            # (seeds 28616, 28927 and 30660) it starts nothing, and the next press, counted as the
+            # stop, starts the movie.
+            (["dial LV_OVF_Change off", "wait 0.3", "press MOVIE"],
+             "line 6: press MOVIE: MOVIE starting a movie with the shooting screen not seen at rest just before"),
+            (["dial LV_OVF_Change off", "wait 0.3", monkey.MOVIE_READY_LINE, "wait 0.3", "press MOVIE"],
+             "MOVIE starting a movie with the shooting screen not seen at rest"),
+            (["dial LV_OVF_Change off", "wait 0.3", monkey.MOVIE_READY_LINE, "press MOVIE"], None),
+            (["remove card vx", "poweroff", "suspended 60", "card sd new sd.img 128", "insert card sd sd.img", "wake",
+              'wait mark "Resume 11" 30', 'wait mark "App Start Comp." 30', "dial LV_OVF_Change off", "wait 0.30",
+              "press MOVIE"], "MOVIE starting a movie with the shooting screen not seen at rest"),
+            # The wait for the shooting screen comes where it can come: not during a movie (its
+            # screen records), without the live view, under the PC's cable (its own screen takes
+            # the keys, and a press there is counted as a movie that `movie stop` then reads) or
+            # after the card's cut; after what may have brought a question of the recovery up,
+            # once the screen was seen with none (`answered`); after what may have opened
+            # another screen, after the half press.
+            (self.MOVIE[:6] + [monkey.MOVIE_READY_LINE], "movie ready 30: a wait for the shooting screen during a movie"),
+            ([monkey.MOVIE_READY_LINE], "a wait for the shooting screen during a movie, without the live view"),
+            (self.MOVIE + self.ANSWERS + usb + ["dial LV_OVF_Change off", monkey.MOVIE_READY_LINE],
+             "with the PC's or the HDMI cable in"),
+            # A TV on the HDMI cable may keep playback up through the half press (seed 32025).
+            (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:4", "wait 1", *monkey.HALF_PRESS,
+              monkey.MOVIE_READY_LINE], "with the PC's or the HDMI cable in"),
+            (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:4", "wait 1", *monkey.HALF_PRESS, "press MOVIE",
+              "wait 0.5", "release MOVIE", "wait 1", monkey.MOVIE_STOP_LINE, "hdmi unplug", *monkey.HALF_PRESS,
+              monkey.ANSWERED_LINE, "wait 3", monkey.MOVIE_READY_LINE, "press MOVIE"], None),
+            (self.MOVIE + self.ANSWERS + usb + ["press MOVIE", "wait 0.5", "release MOVIE", monkey.MOVIE_STOP_LINE],
+             None),
+            (["dial LV_OVF_Change off", "wait 1", "card vx crash-after 3", "press MOVIE", "wait 0.5", "release MOVIE",
+              "press MOVIE"], None),
+            (self.MOVIE + [monkey.MOVIE_READY_LINE],
+             "line 12: movie ready 30: a wait for the shooting screen before the screen was seen with no question"),
+            (self.MOVIE + ["wait 3", monkey.ANSWERED_LINE, monkey.MOVIE_READY_LINE, "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", monkey.MOVIE_READY_LINE],
+             "a wait for the shooting screen while a screen other than the recording screen may be up"),
             # MOVIE while the card put back may still be mounting ("[Mount]") starts nothing:
             # the random user would not know whether a movie records (seed 3317's shrink). A
             # slow card's writes stretch a computer's card's mount past 4 s (seed 16741's), so
             # no fixed wait is enough: the press comes after the wait for the mount's end.
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "press MOVIE"],
-             "line 16: press MOVIE: MOVIE while the card put in may still be mounting"),
+             "line 15: press MOVIE: MOVIE while the card put in may still be mounting"),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "wait 1.5", "press MOVIE"],
@@ -540,7 +589,7 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx pc.img", "wait 0.1", "wait 5",
                            "press MOVIE"], "MOVIE while the card put in may still be mounting"),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
-                           "press MOVIE"], None),
+                           monkey.ANSWERED_LINE, "wait 3", monkey.MOVIE_READY_LINE, "press MOVIE"], None),
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", monkey.MOUNTED_LINE,
                            "remove card vx", "wait 0.3", "insert card vx pc.img", "wait 2", "press MOVIE"],
              "MOVIE while the card put in may still be mounting"),
@@ -568,7 +617,8 @@ class Shrinking(unittest.TestCase):
               "wait 0.5", "release right", "press MOVIE"],
              "MOVIE while a screen other than the recording screen may be up"),
             (["dial LV_OVF_Change off", "wait 1", "remove card vx", "press right", "wait 0.85", "release right",
-              "wait 0.68", "insert card vx pc.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, "press MOVIE"], None),
+              "wait 0.68", "insert card vx pc.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, monkey.MOVIE_READY_LINE,
+              "press MOVIE"], None),
             # Playback holds the mount's end of a card that had a movie recorded on it until the
             # recording screen is back (seed 24022): the half press that brings it back comes
             # before the wait for the mount's end, not after.
@@ -579,12 +629,13 @@ class Shrinking(unittest.TestCase):
                            "insert card vx card.img", monkey.MOUNTED_LINE, *monkey.HALF_PRESS, "press MOVIE"],
              "a wait for a mount's end while a screen other than the recording screen may be up"),
             (self.MOVIE + ["press play", "wait 0.6", "release play", "remove card vx", "wait 0.2",
-                           "insert card vx card.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, "press MOVIE"], None),
+                           "insert card vx card.img", *monkey.HALF_PRESS, monkey.MOUNTED_LINE, monkey.ANSWERED_LINE,
+                           monkey.MOVIE_READY_LINE, "press MOVIE"], None),
             (["dial LV_OVF_Change off", "wait 1", "press menu", "wait 0.2", "release menu", "press S1", "wait 0.2",
-              "release S1", "press MOVIE"], None),
-            (["dial LV_OVF_Change off", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "press up",
-              "wait 0.5", "release up", "wait 1", "press MOVIE", "wait 0.5", "release MOVIE", "wait 3", "press MOVIE"],
-             None),
+              "release S1", monkey.MOVIE_READY_LINE, "press MOVIE"], None),
+            (["dial LV_OVF_Change off", "wait 1", monkey.MOVIE_READY_LINE, "press MOVIE", "wait 0.5", "release MOVIE",
+              "press up", "wait 0.5", "release up", "wait 1", monkey.MOVIE_STOP_LINE, "wait 3", monkey.ANSWERED_LINE,
+              monkey.MOVIE_READY_LINE, "press MOVIE"], None),
             (["dial LV_OVF_Change off", "wait 1", "hdmi plug varied:1", "wait 1", "press MOVIE"],
              "MOVIE while a screen other than the recording screen may be up"),
             # With the PC's cable in, the fixed wait after the card went in stays the rule.
@@ -595,7 +646,8 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + ["remove card vx", "wait 0.3", "insert card vx card.img", "dial LV_OVF_Change on",
                            "press MOVIE"], None),
             (["poweroff", "suspended 60", "remove card vx", "wait 0.3", "insert card vx card.img", "wake",
-              'wait mark "Resume 11" 30', "dial LV_OVF_Change off", "wait 1", "press MOVIE"], None),
+              'wait mark "Resume 11" 30', "dial LV_OVF_Change off", "wait 1", monkey.MOVIE_READY_LINE, "press MOVIE"],
+             None),
         ]
         rows += [
             # The answers at fixed times can come before the questions do (a slow card's writes put
@@ -603,7 +655,7 @@ class Shrinking(unittest.TestCase):
             # wait for the start come once the screen was seen with no question up (`answered`),
             # which answers what still is (seeds 27006 and 27506).
             (self.MOVIE + self.FIXED_ANSWERS + usb,
-             "line 24: usb plug: the cable before the screen was seen with no question of the recovery up"),
+             "line 23: usb plug: the cable before the screen was seen with no question of the recovery up"),
             (self.MOVIE + self.FIXED_ANSWERS + [*monkey.ANSWER, "wait 3"] + usb,
              "the cable before the screen was seen with no question of the recovery up"),
             (self.MOVIE + self.FIXED_ANSWERS + [*monkey.ANSWER, "wait 3", monkey.ANSWERED_LINE] + usb, None),
@@ -615,11 +667,11 @@ class Shrinking(unittest.TestCase):
             (self.MOVIE + [monkey.ANSWERED_LINE, "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                            'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
                            'wait mark "App Start Comp." 30'],
-             "line 27: wait mark \"App Start Comp.\" 30: a wait for the start before the screen was seen"),
+             "line 26: wait mark \"App Start Comp.\" 30: a wait for the start before the screen was seen"),
             (self.MOVIE + [monkey.ANSWERED_LINE, "poweroff", "suspended 60", "wake", 'wait mark "Resume 11" 30',
                            'wait mark "App Changed" 30', "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER,
                            monkey.ANSWERED_LINE, 'wait mark "App Start Comp." 30'], None),
-            (self.MOVIE[:5] + [monkey.ANSWERED_LINE], "answered 30: the recovery's questions answered with SET or an "
+            (self.MOVIE[:6] + [monkey.ANSWERED_LINE], "answered 30: the recovery's questions answered with SET or an "
                                                      "arrow held, or during a movie"),
         ]
         for lines, named in rows:
@@ -670,7 +722,9 @@ class Shrinking(unittest.TestCase):
         for lines in ran:
             self.assertIsNone(monkey.never_written(lines), lines)
         self.assertIsNone(monkey.never_written(out))
-        self.assertEqual(out.count("press MOVIE"), 2, out)
+        self.assertEqual(out.count("press MOVIE"), 1, out)
+        self.assertIn(monkey.MOVIE_READY_LINE, out)
+        self.assertIn(monkey.MOVIE_STOP_LINE, out)
         self.assertTrue(any("the cable during a movie" in line for line in self.log), self.log)
         self.assertNotIn("press menu", out)
         self.assertIn("usb plug", out)
