@@ -480,6 +480,10 @@ void klib::raise_irq_and_take(unsigned int line) {
     raise_irq(line);
 }
 
+bool klib::takes_interrupts_at_once() {
+    return sys::thread_tracked() && t_irq_depth == 0 && !t_in_irq && !t_in_softirq && t_io_depth == 0 && !t_own_held;
+}
+
 klib::detail::DeviceAccess::DeviceAccess() { ++t_io_depth; }
 
 klib::detail::DeviceAccess::~DeviceAccess() {

@@ -22,6 +22,10 @@ void raise_irq(unsigned int line);
 // waking the interrupt thread (a bus model whose every frame the handler follows with the
 // next one would otherwise hand over twice a frame).
 void raise_irq_and_take(unsigned int line);
+// Whether raise_irq_and_take on the calling thread now takes the interrupt at once, as on a
+// device model's own thread: a tracked thread with interrupts enabled, in no handler, tasklet
+// or register access. Takes no lock (a device action asks it under the kernel lock).
+bool takes_interrupts_at_once();
 // Counts of handler runs per line, for diagnostics.
 unsigned long irq_count(unsigned int line);
 

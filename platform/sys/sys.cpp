@@ -111,6 +111,9 @@ constexpr int kPointsInTurn = 10000;
 // it stops at its machine's end unless it outlives machines.
 thread_local uint64_t t_generation = 0;
 thread_local bool t_retires = false;
+thread_local int t_mutex_waits = 0;         // waits for a Mutex under way (no device action in them)
+thread_local bool t_in_action = false;      // running a device action for a device's thread
+thread_local Runner t_action_runner;        // the thread's place in the turns while it does
 
 // The priority a real-time thread is scheduled by (1..99), 0 for the default policy.
 int rt_priority_of(const ThreadAttr& attr) {
@@ -126,7 +129,9 @@ std::string g_root;
 std::mutex g_root_mutex;
 std::atomic<bool> g_host_paths{false};
 
-void advance_locked(KernelLock& lock);
+// With `blocker`, the caller is a tracked thread that has just left its turn to wait: it may
+// run a device action due next (DeviceAction).
+void advance_locked(KernelLock& lock, bool blocker = false);
 bool higher_runnable(int priority);
 
 }  // namespace
@@ -317,6 +322,7 @@ struct Waiter {
     int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
+    DeviceAction* action = nullptr;  // the device's work due at the deadline (wake_one_at)
     // Its thread's machine, and whether that machine's end stops it (retired: it has).
     uint64_t generation = 0;
     bool retires = false;
@@ -335,6 +341,7 @@ struct Waiter {
             kernel().timed.erase(timed_it);
             has_deadline = false;
         }
+        action = nullptr;
     }
 
     // Kernel lock held. The waker hands its runnable credit on, so virtual time cannot
@@ -426,7 +433,66 @@ void wake_due(KernelLock& lock) {
     for (auto it = next_due(); it != k.timed.end() && it->first <= now; it = next_due()) it->second->wake(lock, true);
 }
 
-void advance_locked(KernelLock& lock) {
+// Whether the calling thread, blocking, may run a device action: a tracked thread of the
+// turns in no section where a switch waits (preemption off, a Mutex held, the kernel lock
+// taken twice), not waiting for a Mutex (the action may need it), not inside an action, inside
+// the machine and of a machine not ended. Kernel lock held.
+bool acts_here() {
+    const Kernel& k = kernel();
+    return t_tracked && t_runner != nullptr && !t_in_action && t_no_preempt == 0 && t_locks_held == 0 &&
+           t_kernel_held == 1 && t_mutex_waits == 0 && !t_outside && !(t_retires && t_generation < k.generation) &&
+           !k.suspended && k.running.load() == nullptr;
+}
+
+// Whether the deadline at `it` is the only one of its instant.
+bool due_alone(std::multimap<int64_t, Waiter*>::iterator it) {
+    auto next = std::next(it);
+    return next == kernel().timed.end() || next->first != it->first;
+}
+
+// The calling thread runs the device action due at `it` in place of the device's thread,
+// which stays blocked: the clock moves to its instant, and the thread takes the turn as the
+// device's (its rank, its priority, a machine-independent thread) until the action returns.
+// Kernel lock held; released while the action runs.
+void run_device_action_locked(KernelLock& lock, std::multimap<int64_t, Waiter*>::iterator it) {
+    Kernel& k = kernel();
+    Waiter* w = it->second;
+    DeviceAction* action = w->action;
+    if (it->first > k.virtual_now.load()) k.virtual_now.store(it->first);
+    k.timed.erase(it);
+    w->has_deadline = false;
+    w->action = nullptr;
+
+    Runner* const own_runner = t_runner;
+    const int own_priority = t_rt_priority;
+    const int own_points = t_points_in_turn;
+    const bool own_retires = t_retires;
+    if (t_action_runner.serial == 0) t_action_runner.serial = k.next_serial++;
+    t_action_runner.rank = kRankDevice;
+    t_runner = &t_action_runner;
+    t_rt_priority = 0;
+    t_points_in_turn = 0;
+    t_retires = false;
+    t_in_action = true;
+    count_runnable(lock, 0, +1);
+    k.running.store(&t_action_runner);
+
+    lock.unlock();
+    action->run();
+    lock.lock();
+
+    // The turn is the action runner's again here (a wait inside the action took it back);
+    // the caller's advance hands it on.
+    if (k.running.load() == &t_action_runner) k.running.store(nullptr);
+    count_runnable(lock, 0, -1);
+    t_in_action = false;
+    t_retires = own_retires;
+    t_points_in_turn = own_points;
+    t_rt_priority = own_priority;
+    t_runner = own_runner;
+}
+
+void advance_locked(KernelLock& lock, bool blocker) {
     Kernel& k = kernel();
     if (k.mode.load() != TimeMode::Virtual) return;
     while (k.runnable == 0) {
@@ -437,6 +503,11 @@ void advance_locked(KernelLock& lock) {
         }
         auto it = next_due();
         if (it == k.timed.end()) break;
+        if (blocker && it->second->action != nullptr && due_alone(it) && acts_here() &&
+            it->second->action->may_run_here()) {
+            run_device_action_locked(lock, it);
+            continue;
+        }
         if (it->first > k.virtual_now.load()) k.virtual_now.store(it->first);
         wake_due(lock);
     }
@@ -755,7 +826,7 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
         w.runner = t_runner;
         t_points_in_turn = 0;
         leave_turn_locked();
-        advance_locked(lock);
+        advance_locked(lock, true);
         while (!w.woken || (turns_taken() && k.running.load() != w.runner)) {
             if (w.retired) park_for_good(lock, w.woken);  // its machine ended while it waited
             if (!turns_taken()) break;  // real time again: the wait goes on below
@@ -846,17 +917,18 @@ void WaitQueue::wake_all(KernelLock& lock, DeferredWakes* later) {
     dispatch_locked();
 }
 
-bool WaitQueue::wake_one_at(KernelLock& lock, int64_t deadline_ns) {
+bool WaitQueue::wake_one_at(KernelLock& lock, int64_t deadline_ns, DeviceAction* action) {
     if (head_ == nullptr) return false;
     Kernel& k = kernel();
     if (!turns_taken() || deadline_ns <= k.virtual_now.load()) return wake_one(lock);
     Waiter* w = head_;
     if (w->has_deadline) {
-        if (w->timed_it->first <= deadline_ns) return true;
+        if (w->timed_it->first <= deadline_ns) return true;  // it wakes earlier (its action too)
         k.timed.erase(w->timed_it);
     }
     w->timed_it = k.timed.emplace(deadline_ns, w);
     w->has_deadline = true;
+    w->action = action;
     return true;
 }
 
@@ -1011,7 +1083,9 @@ void Mutex::lock() {
         KernelLock kl = kernel_lock();
         // An unlock that sees 2 takes the kernel lock before it wakes, so it cannot slip in
         // between the exchange and the wait.
+        ++t_mutex_waits;
         while (state_.exchange(2, std::memory_order_acquire) != 0) waiters_.wait(kl);
+        --t_mutex_waits;
     }
     lock_taken();
 }
@@ -1096,7 +1170,9 @@ bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
     if (mutex.state_.exchange(0, std::memory_order_release) == 2) mutex.waiters_.wake_one(kl);
     if (t_locks_held > 0) --t_locks_held;
     bool signalled = waiters_.wait(kl, deadline_ns);
+    ++t_mutex_waits;
     while (mutex.state_.exchange(2, std::memory_order_acquire) != 0) mutex.waiters_.wait(kl);
+    --t_mutex_waits;
     ++t_locks_held;
     return signalled;
 }

@@ -177,6 +177,28 @@ struct Waiter;
 class WaitQueue;
 void wake_ready_creators(KernelLock& lock);
 
+// A device model's work that ends at a later instant (a bus frame's end after its transfer
+// time), for the device's thread waiting in a queue (WaitQueue::wake_one_at). Under virtual
+// time, when the clock moves to that instant because a thread blocks and nothing else is
+// ready, that thread (the last to block, whose wait hands the turn on) runs the work itself,
+// as the device's thread would: at that instant, above every task, with the turn held, so no
+// thread wakes only to run it and hand the turn back. The device's thread does the work where
+// that cannot be: on real time, when the blocking thread holds a Mutex or has preemption off,
+// waits for a Mutex, is inside another action or refuses it (may_run_here), or when another
+// deadline ends at the same instant (those end together and the turns order them as ever).
+// The model makes sure the work is done once whichever thread comes to it.
+class DeviceAction {
+public:
+    // Whether the calling thread may run the work now. Kernel lock held: it looks at nothing
+    // but the thread's own state (the device's layer's sections it is in).
+    virtual bool may_run_here() = 0;
+    // The work, on the calling thread, no lock held; the clock stands at its instant.
+    virtual void run() = 0;
+
+protected:
+    ~DeviceAction() = default;
+};
+
 // Waiters woken under the kernel lock whose threads are told once it is released (notify()
 // after the lock's end, which the destructor does too): a thread told while its waker still
 // held the lock would wake only to wait for it, a second sleep and wake-up for each hand-over.
@@ -219,7 +241,10 @@ public:
     // thread told of work that ends later wakes once, at the end, instead of waking now only
     // to sleep again. Under real time, or with the deadline reached, it wakes now. Kernel
     // lock held. Returns whether a waiter was there.
-    bool wake_one_at(KernelLock& lock, int64_t deadline_ns);
+    // With an action, the device's work due at the deadline: under virtual time the thread
+    // whose wait lets the clock reach it may run the action there and then instead (the
+    // waiter then stays blocked, its deadline gone), as DeviceAction says.
+    bool wake_one_at(KernelLock& lock, int64_t deadline_ns, DeviceAction* action = nullptr);
     bool empty() const { return head_ == nullptr; }
 
 private:

@@ -86,7 +86,7 @@ private:
     uint8_t bytes_[4096] = {};
 };
 
-class Controller : public hw::RegisterModel {
+class Controller : public hw::RegisterModel, public sys::DeviceAction {
 public:
     uint32_t read32(uint32_t offset) override { return read16(offset); }
     void write32(uint32_t offset, uint32_t value) override { write16(offset, uint16_t(value)); }
@@ -140,11 +140,37 @@ public:
         }
         if (wake) {
             // The bus's thread sleeps through the frame's bus time in its wait and wakes at
-            // the frame's end, instead of waking now only to sleep again (two hand-overs a
-            // frame the driver's own thread starts).
+            // the frame's end, instead of waking now only to sleep again; on virtual time the
+            // thread that then waits for the frame (the driver's) ends it itself at that
+            // instant, and the bus's thread does not wake at all (run below).
             sys::KernelLock lock = sys::kernel_lock();
-            work_.wake_one_at(lock, due_);
+            work_.wake_one_at(lock, due_, this);
         }
+    }
+
+    // The frame's end where the clock reaches it, on the thread whose wait moved the clock
+    // there: the bytes move and the interrupt is taken on that thread, as the bus's thread
+    // would. A frame the bus's thread took already, or a reset dropped, is left alone.
+    bool may_run_here() override { return klib::takes_interrupts_at_once(); }
+    void run() override {
+        bool irq = false;
+        int64_t later = -1;
+        {
+            std::lock_guard<sys::Mutex> guard(mutex_);
+            if (!pending_) return;
+            if (due_ > sys::monotonic_ns()) {
+                later = due_;  // a frame started again since, which ends later
+            } else {
+                pending_ = false;
+                irq = run_locked();
+            }
+        }
+        if (later >= 0) {
+            sys::KernelLock lock = sys::kernel_lock();
+            work_.wake_one_at(lock, later, this);
+            return;
+        }
+        if (irq) klib::raise_irq_and_take(kIrq);
     }
 
     void reset() {

@@ -4,7 +4,9 @@
 // of up to 16 bytes starts when its control word is written to 0x04: the controller takes
 // the bytes loaded into its FIFO, moves them on the bus after the bus time of the frame (on
 // the controller's own thread, which sleeps through that time in its wait and wakes once at
-// the frame's end, so virtual time passes as on the wire), and then sets bit 0
+// the frame's end, so virtual time passes as on the wire; on virtual time, where it can, the
+// thread whose wait moves the clock to the frame's end does the frame's end there itself, a
+// sys::DeviceAction, and the controller's thread stays asleep), and then sets bit 0
 // of the interrupt flag (0x28), the transferred count in bits 4..7 of 0x08 and, on a missing
 // acknowledge, status bit 0x20, and raises interrupt kIrq. A failed frame keeps its FIFO
 // bytes, so issuing its control word again repeats it. Writing 1 to 0x24 empties the FIFO.
@@ -55,7 +57,8 @@ constexpr uint16_t kCtlStop = 0x02;
 constexpr uint16_t kCtlWrite = 0x04;
 constexpr uint16_t kCtlRead = 0x08;
 
-// A device on the bus. Called on the controller's thread, one frame at a time.
+// A device on the bus. Called one frame at a time, on the controller's thread or on the
+// thread that ends the frame in its place (see the top).
 class Target {
 public:
     virtual ~Target();
@@ -79,8 +82,8 @@ public:
     void set(uint8_t offset, uint8_t value);  // as the device itself changes it (no hook)
 
 protected:
-    // A register the bus wrote (after the store); runs on the controller's thread with the
-    // target's lock held: it changes registers through regs_ directly.
+    // A register the bus wrote (after the store); runs where the frame ends (see the top)
+    // with the target's lock held: it changes registers through regs_ directly.
     virtual void written(uint8_t offset, uint8_t value) { (void)offset, (void)value; }
     // What a bus read of a register gives (default: the store).
     virtual uint8_t value_read(uint8_t offset) { return regs_[offset]; }
