@@ -830,6 +830,9 @@ TEST_F(MovieIndex, ACardPulledUnderEachMovieScreenIsServedAndTheCardPutBackMount
         {"the movie play's delete running", open + key("del", "2") + key("ENTER", "0.05", "0.05"), 8018},
         {"the movie index's delete running", open + key("exp_bias", "4") + key("del", "1") + key("ENTER", "0.05", "0.05"),
          8047},
+        // The television plugged in opens playback on it by itself.
+        {"the movie play the television opened", "hdmi plug varied:1\nwait 4\n", 8004},
+        {"a movie playing on the television", "hdmi plug varied:1\nwait 4\n" + key("ENTER", "1"), 8006},
         {"the television plugged in under a movie playing", open + key("ENTER", "1") + "hdmi plug varied:1\nwait 4\n",
          8006},
     };
