@@ -839,7 +839,9 @@ TEST_F(MovieIndex, ACardPulledUnderEachMovieScreenIsServedAndTheCardPutBackMount
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         std::filesystem::remove(card());  // a fresh card for each screen
-        camera_movies(2, "0210a900 01\n0211a900 01\n0210f700 01\n0211f700 01\n");
+        // The slideshow of movies (SLIDE_SHOW_CODECTYPE 1) goes round for ever (SLIDE_SHOW_REPEAT
+        // 16): it never ends playback of itself.
+        camera_movies(2, "0210a900 10\n0211a900 10\n0210f700 01\n0211f700 01\n");
         if (HasFatalFailure()) return;
         thumbnails_and_still(2);
         if (HasFatalFailure()) return;
