@@ -802,6 +802,69 @@ TEST_F(MovieIndex, DelOnAReadOnlyMovieSaysItIsProtectedAndKeepsIt) {
     EXPECT_EQ(differing(before, closed, 0, 0, 640, 480), 0u) << "the index as it was";
 }
 
+// The card pulled under each movie screen is served, and the card put back is mounted. While
+// the media server plays (the movie play open, a movie running, the movie slideshow) it keeps a
+// card's removal until the playback ends and says the medium goes: each screen leaves playback
+// on that for the no-card dialog, the removal ends, and the card put back mounts within 30 s.
+// The movie index's screens, whose deletes hold playback only while they run, stand beside them.
+TEST_F(MovieIndex, ACardPulledUnderEachMovieScreenIsServedAndTheCardPutBackMounts) {
+    struct Screen {
+        const char* name;
+        std::string keys;  // from the shooting screen to the screen
+        int state;         // a state of the screen, entered before the card goes
+    };
+    const std::string open = key("play", "3");
+    const std::string slideshow = open + key("menu", "1") + key("ENTER", "1") + key("down", "1") + key("ENTER", "2") +
+                                  key("del", "1.5");
+    const Screen screens[] = {
+        {"the movie opened", open, 8004},
+        {"a movie playing", open + key("ENTER", "1"), 8006},
+        {"a movie paused", open + key("ENTER", "1") + key("ENTER", "1"), 8007},
+        {"a movie fast forward", open + key("ENTER", "1") + key("right", "1"), 8009},
+        {"the volume over a movie playing", open + key("ENTER", "1") + key("down", "1"), 8013},
+        {"the movie's delete question", open + key("del", "2"), 8021},
+        {"the movie slideshow", slideshow, 8085},
+        {"the movie slideshow's volume", slideshow + key("down", "1"), 8087},
+        {"the movie index", open + key("exp_bias", "4"), 8041},
+        {"the movie index's delete question", open + key("exp_bias", "4") + key("del", "1"), 8051},
+        {"the movie play's delete running", open + key("del", "2") + key("ENTER", "0.05", "0.05"), 8018},
+        {"the movie index's delete running", open + key("exp_bias", "4") + key("del", "1") + key("ENTER", "0.05", "0.05"),
+         8047},
+        // The television plugged in opens playback on it by itself.
+        {"the movie play the television opened", "hdmi plug varied:1\nwait 4\n", 8004},
+        {"a movie playing on the television", "hdmi plug varied:1\nwait 4\n" + key("ENTER", "1"), 8006},
+        {"the television plugged in under a movie playing", open + key("ENTER", "1") + "hdmi plug varied:1\nwait 4\n",
+         8006},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        std::filesystem::remove(card());  // a fresh card for each screen
+        // The slideshow of movies (SLIDE_SHOW_CODECTYPE 1) goes round for ever (SLIDE_SHOW_REPEAT
+        // 16): it never ends playback of itself.
+        camera_movies(2, "0210a900 10\n0211a900 10\n0210f700 01\n0211f700 01\n");
+        if (HasFatalFailure()) return;
+        thumbnails_and_still(2);
+        if (HasFatalFailure()) return;
+        std::filesystem::remove(root_ / "root/dev/blog_app");  // the states of this row's run only
+        const int status = run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n" + s.keys +
+                                   "remove card vx\nwait 3\ninsert card vx card.img\nmounted 30\nwait 2\nend\n",
+                               120);
+        const std::string console = err();
+        EXPECT_EQ(status, 0) << console.substr(console.size() > 2000 ? console.size() - 2000 : 0);
+        const std::vector<Entered> all = entered();
+        size_t at = all.size();
+        for (size_t i = 0; i < all.size() && at == all.size(); ++i) {
+            if (all[i].type == 10 && all[i].state == s.state) at = i;
+        }
+        bool no_card = false;  // the playback dialog's top (7801), the no-card dialog, after the screen
+        for (size_t i = at; i < all.size(); ++i) no_card = no_card || (all[i].type == 10 && all[i].state == 7801);
+        std::string states;
+        for (const Entered& e : all) states += " " + std::to_string(e.type) + ":" + std::to_string(e.state);
+        EXPECT_LT(at, all.size()) << "the screen " << s.state << " reached; entered" << states;
+        EXPECT_TRUE(no_card) << "the screen left for the no-card dialog; entered" << states;
+    }
+}
+
 // Shots taken on the running camera go into the card's index as they are written, and a
 // picture deleted in playback leaves it, each written out at once: a fresh card's index
 // file holds two contents after two shots and one after the delete, with no remount between.
