@@ -100,10 +100,8 @@ bool mount_ended_since(const InsertMark& since) {
 constexpr int64_t kMountPollNs = 10 * 1000 * 1000;
 
 std::string verb_mounted(const std::vector<std::string>& args, bool run) {
-    char* end = nullptr;
-    const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
-    if (args.size() != 1 || end == args[0].c_str() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
-        return "mounted takes SECONDS (0 to 3600)";
+    double seconds = 0;
+    if (args.size() != 1 || !scenario_parse_seconds(args[0], 3600, &seconds)) return "mounted takes SECONDS (0 to 3600)";
     if (!run) return "";
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
     while (!mount_ended_since(s_last_insert)) {

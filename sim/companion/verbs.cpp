@@ -362,10 +362,8 @@ constexpr int64_t kAnswerHoldNs = 200 * 1000 * 1000;  // SET held as a person pr
 constexpr int64_t kAnsweredPollNs = 50 * 1000 * 1000;
 
 std::string verb_answered(const std::vector<std::string>& args, bool run) {
-    char* end = nullptr;
-    const double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
-    if (args.size() != 1 || end == args[0].c_str() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
-        return "answered takes SECONDS (0 to 3600)";
+    double seconds = 0;
+    if (args.size() != 1 || !scenario_parse_seconds(args[0], 3600, &seconds)) return "answered takes SECONDS (0 to 3600)";
     if (!run) return check_map(false, "ENTER", "on");
     if (std::string e = need_companion(); !e.empty()) return e;
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
@@ -431,10 +429,8 @@ std::string tap_movie() {
 }
 
 std::string verb_movie(const std::vector<std::string>& args, bool run) {
-    char* end = nullptr;
-    const double seconds = args.size() == 2 ? std::strtod(args[1].c_str(), &end) : -1;
-    if (args.size() != 2 || (args[0] != "ready" && args[0] != "stop") || end == args[1].c_str() || *end != '\0' ||
-        !(seconds >= 0) || seconds > 3600)
+    double seconds = 0;
+    if (args.size() != 2 || (args[0] != "ready" && args[0] != "stop") || !scenario_parse_seconds(args[1], 3600, &seconds))
         return "movie takes ready or stop and SECONDS (0 to 3600)";
     if (!run) return check_map(false, "MOVIE", "on");
     if (std::string e = need_companion(); !e.empty()) return e;

@@ -33,13 +33,7 @@ std::map<std::string, Verb>& verbs() {
     return *m;
 }
 
-bool parse_seconds(const std::string& text, double* out) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !(v >= 0) || v > 1e7) return false;
-    *out = v;
-    return true;
-}
+bool parse_seconds(const std::string& text, double* out) { return scenario_parse_seconds(text, 1e7, out); }
 
 int64_t deadline_after(double seconds) {
     return sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
@@ -208,6 +202,14 @@ bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, Sc
     if (!find_verb(verb, &found)) return false;
     if (handler != nullptr) *handler = found.handler;
     if (check != nullptr) *check = found.check;
+    return true;
+}
+
+bool scenario_parse_seconds(const std::string& text, double most, double* seconds) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(v >= 0) || v > most) return false;
+    *seconds = v;
     return true;
 }
 

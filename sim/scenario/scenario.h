@@ -44,6 +44,10 @@ bool scenario_registered_verb(const std::string& verb, ScenarioVerb* handler, Sc
 // Returns false for an unterminated quote.
 bool scenario_split(const std::string& line, std::vector<std::string>* words);
 
+// A line's SECONDS: a plain number from 0 to `most`, as a wait line reads them. Returns false
+// for anything else (nothing, trailing text, a negative number, NaN, more than `most`).
+bool scenario_parse_seconds(const std::string& text, double most, double* seconds);
+
 struct ScenarioResult {
     bool ended = false;  // the script asked to end, or a line failed
     int status = 0;
