@@ -113,14 +113,16 @@ std::string verb_avsend(const std::vector<std::string>& args, bool run) {
     return run ? s_companion->send_command(cmd_id, bytes) : Companion::check_send(cmd_id, bytes.size());
 }
 
+// The longest wait an avwait line may ask for, as the other waiting verbs' bound.
+constexpr double kAvwaitMostSeconds = 3600;
+
 // avwait cmd ID COUNT SECONDS and avwait stg INDEX VALUE SECONDS.
 std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
     unsigned long key = 0;
     unsigned long wanted = 0;
-    char* end = nullptr;
-    double seconds = std::strtod(args[3].c_str(), &end);
-    if (!parse_number(args[1], 255, &key) || !parse_number(args[2], 0xFFFFFFFF, &wanted) || end == nullptr ||
-        *end != '\0' || seconds < 0) {
+    double seconds = 0;
+    if (!parse_number(args[1], 255, &key) || !parse_number(args[2], 0xFFFFFFFF, &wanted) ||
+        !scenario_parse_seconds(args[3], kAvwaitMostSeconds, &seconds)) {
         return "avwait " + args[0] + " takes two numbers and seconds";
     }
     if (args[0] == "stg" && (wanted > 255 || key >= static_cast<unsigned long>(Companion::kSettingsEntries))) {
@@ -151,10 +153,9 @@ std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
 std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) {
     unsigned long id = 0;
     unsigned long wanted = 0;
-    char* end = nullptr;
-    double seconds = std::strtod(args[3].c_str(), &end);
-    if (!parse_number(args[1], 255, &id) || !parse_number(args[2], 0xFFFFFFFF, &wanted) || end == nullptr ||
-        *end != '\0' || seconds < 0) {
+    double seconds = 0;
+    if (!parse_number(args[1], 255, &id) || !parse_number(args[2], 0xFFFFFFFF, &wanted) ||
+        !scenario_parse_seconds(args[3], kAvwaitMostSeconds, &seconds)) {
         return "avwait cmd takes an id, a count, seconds and payload bytes";
     }
     std::vector<uint8_t> prefix;
@@ -182,10 +183,9 @@ std::string verb_avwait(const std::vector<std::string>& args, bool run) {
     }
     if (args.size() > 4 && args[0] == "cmd") return verb_avwait_payload(args, run);
     unsigned long count = 0;
-    char* end = nullptr;
-    double seconds = args.size() == 3 ? std::strtod(args[2].c_str(), &end) : -1;
+    double seconds = 0;
     if (args.size() != 3 || (args[0] != "taken" && args[0] != "rl") || !parse_number(args[1], 0xFFFFFFFF, &count) ||
-        end == nullptr || *end != '\0' || seconds < 0) {
+        !scenario_parse_seconds(args[2], kAvwaitMostSeconds, &seconds)) {
         return "avwait takes taken or rl, a count and seconds";
     }
     if (!run) return std::string();

@@ -329,6 +329,16 @@ TEST_F(CompanionMachine, ACompanionVerbIsCheckedBeforeTheFirstLineRuns) {
         {"answer 63 none", "command 63 is no request the companion answers"},
         {"avsend 200 1", "command 200 has no route from the companion"},
         {"avwait maps 1 1", "avwait takes taken or rl, a count and seconds"},
+        // Seconds as a wait line reads them: no empty word, NaN, infinity, negative or
+        // beyond-the-bound time that the nanosecond conversion could not hold.
+        {"avwait rl 1 \"\"", "avwait takes taken or rl, a count and seconds"},
+        {"avwait taken 1 nan", "avwait takes taken or rl, a count and seconds"},
+        {"avwait rl 1 1e400", "avwait takes taken or rl, a count and seconds"},
+        {"avwait taken 1 3601", "avwait takes taken or rl, a count and seconds"},
+        {"avwait cmd 1 1 inf", "avwait cmd takes two numbers and seconds"},
+        {"avwait stg 1 1 -1", "avwait stg takes two numbers and seconds"},
+        {"avwait param 1 1 \"\"", "avwait param takes two numbers and seconds"},
+        {"avwait cmd 1 1 nan 7", "avwait cmd takes an id, a count, seconds and payload bytes"},
     };
     for (const Case& c : cases) {
         std::string text = std::string("press menu\ndial mode 5\n") + c.bad_line + "\n";
