@@ -8,7 +8,8 @@
 // encodes 1,800 pictures of 1440x1080 from a y4m pipe (through the sequencer, the movie
 // encoder interface, the multiplexer and the writer) against ffmpeg encoding the same pictures
 // from the same pipe alike (libx264 on one thread, veryfast, Main profile at level 4.0 as the
-// simulated codec sets it, CRF 19, two B pictures, GOP 15, with
+// simulated codec sets it, CRF 19, two B pictures, GOP 15, under the codec's rate-control
+// buffer of a second at 16 Mb/s, nine tenths full at the start, with
 // AAC of a tone into MP4). Both sides pay the same picture generator.
 // And a playback: `mprfea play` to its end of the 60 s recording (1440x1080 AVC Main profile,
 // recorded once through the core), every picture shown by the simulated codec (parsed, not
@@ -94,7 +95,8 @@ void BM_FfmpegEncode60s(benchmark::State& state) {
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -f yuv4mpegpipe -i " + frames_pipe() +
             " -f lavfi -i sine=frequency=1000:sample_rate=48000 -map 0:v -map 1:a -shortest -c:v libx264 -threads 1 "
-            "-preset veryfast -profile:v main -level 4.0 -crf 19 -bf 2 -g 15 -x264-params repeat-headers=1:aud=1 "
+            "-preset veryfast -profile:v main -level 4.0 -crf 19 -bf 2 -g 15 -maxrate 16000000 -bufsize 16000000 "
+            "-rc_init_occupancy 14400000 -x264-params repeat-headers=1:aud=1 "
             "-c:a aac -ac 2 -b:a 128k " + d + "/encoded.mp4");
     }
 }

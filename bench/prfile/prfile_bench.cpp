@@ -6,6 +6,8 @@
 // the 500 calls of the small files) with what it needs made before, untimed:
 // - BM_CardimgPut / BM_McopyPut: a 512 MiB file written (256 MiB on the 8 GiB card), the
 //   previous copy removed first;
+// - BM_HostCopyPut: the host's own limit for those puts, `cp` of the same bytes into a fresh
+//   file beside the cards (removed first), the page cache's copy and fresh pages alone;
 // - BM_CardimgGet / BM_McopyGet: that file read back into a host file;
 // - BM_CardimgList / BM_Mdir: the 2,000-entry folder listed;
 // - BM_CardimgPut500 / BM_McopyPut500: 500 files of 100 KB into a new folder, a call each, on
@@ -175,6 +177,15 @@ void put_big(benchmark::State& state, const std::string& size, int which) {
         });
 }
 
+// The same bytes as put_big's into a fresh host file: what any put costs at least. `which`
+// is unused (the card only names the file's size).
+void host_copy_big(benchmark::State& state, const std::string& size, int) {
+    const std::string& src = big(card(size));
+    const std::string out = dir() + "/copy.bin";
+    rounds(state, [&] { std::remove(out.c_str()); }, [&] { return std::vector<Args>{Args{"cp", src, out}}; });
+    std::remove(out.c_str());
+}
+
 void get_big(benchmark::State& state, const std::string& size, int which) {
     Card& c = card(size);
     Tool& t = c.tools[which];
@@ -232,6 +243,7 @@ int main(int argc, char** argv) {
     for (const char* size : {"1G", "32G", "8G"}) {
         add("BM_CardimgPut", &put_big, size, 0);
         add("BM_McopyPut", &put_big, size, 1);
+        add("BM_HostCopyPut", &host_copy_big, size, 0);
     }
     for (const char* size : {"1G", "32G"}) {
         add("BM_CardimgGet", &get_big, size, 0);

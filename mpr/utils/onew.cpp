@@ -106,18 +106,27 @@ CounterSlot* claim_slot() {
 // A thread's first count claims its slot.
 [[gnu::noinline]] CounterSlot* first_slot() { return t_slot = claim_slot(); }
 
-// The allocation path's part: inline in the operators, the rare cases out of line.
-[[gnu::always_inline]] inline void count(int64_t bytes, int64_t blocks) {
+// The allocation path's part: inline in the operators, the rare cases out of line. A free
+// cannot raise the thread's high, so it does not look at it.
+[[gnu::always_inline]] inline void count_alloc(int64_t bytes) {
     CounterSlot* slot = t_slot;
     if (__builtin_expect(slot == nullptr, 0)) slot = first_slot();
-    if (__builtin_expect(slot == &s_shared, 0)) return count_shared(bytes, blocks);
+    if (__builtin_expect(slot == &s_shared, 0)) return count_shared(bytes, 1);
     int64_t now = slot->bytes.load(std::memory_order_relaxed) + bytes;
     slot->bytes.store(now, std::memory_order_relaxed);
-    slot->blocks.store(slot->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+    slot->blocks.store(slot->blocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (__builtin_expect(now > slot->high, 0)) {
         slot->high = now;
         note_peak();
     }
+}
+
+[[gnu::always_inline]] inline void count_free(int64_t bytes) {
+    CounterSlot* slot = t_slot;
+    if (__builtin_expect(slot == nullptr, 0)) slot = first_slot();
+    if (__builtin_expect(slot == &s_shared, 0)) return count_shared(-bytes, -1);
+    slot->bytes.store(slot->bytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+    slot->blocks.store(slot->blocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 struct ThreadEntry {
@@ -127,12 +136,17 @@ struct ThreadEntry {
 ThreadEntry g_threadTable[onew::kThreadTableSize];
 int g_lastTreadIndex = 0;
 
-bool fail_now() {
-    if (s_failCountdown.load(std::memory_order_relaxed) == 0) return false;
+// Armed only by tests: the allocation path reads the countdown once and calls out only when it
+// is set.
+[[gnu::noinline]] bool fail_now_armed() {
     uint32_t left = s_failCountdown.load(std::memory_order_relaxed);
     while (left != 0 && !s_failCountdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
     }
     return left == 1;
+}
+
+[[gnu::always_inline]] inline bool fail_now() {
+    return __builtin_expect(s_failCountdown.load(std::memory_order_relaxed) != 0, 0) && fail_now_armed();
 }
 
 [[gnu::always_inline]] inline void* counted_alloc(size_t size, bool zeroed = false) {
@@ -140,7 +154,7 @@ bool fail_now() {
     auto* block = static_cast<unsigned char*>(zeroed ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader));
     if (block == nullptr) return nullptr;
     std::memcpy(block, &size, sizeof size);
-    count(static_cast<int64_t>(size), 1);
+    count_alloc(static_cast<int64_t>(size));
     return block + kHeader;
 }
 
@@ -152,7 +166,7 @@ bool fail_now() {
     unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
     size_t size;
     std::memcpy(&size, block, sizeof size);
-    count(-static_cast<int64_t>(size), -1);
+    count_free(static_cast<int64_t>(size));
     std::free(block);
 }
 

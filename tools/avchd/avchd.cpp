@@ -798,10 +798,21 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
         std::fprintf(stderr, "avchd: cannot read %s: %s\n", stream.c_str(), std::strerror(errno));
         return 1;
     }
-    std::vector<UInt8> buffer(unit);
+    // The units are read into a stream area, as the recorder's are: the card is written
+    // straight from it, not through the file engine's work buffer a piece at a time.
+    const size_t areaBytes = (size_t(unit) + 4095) & ~size_t(4095);
+    std::unique_ptr<UInt8, decltype(&std::free)> area(static_cast<UInt8*>(std::aligned_alloc(4096, areaBytes)),
+                                                       &std::free);
+    if (area == nullptr) {
+        std::fclose(in);
+        std::fprintf(stderr, "avchd: no memory for a unit of %u bytes\n", unit);
+        return 1;
+    }
+    UInt8* buffer = area.get();
     if (!avchd_start(image, device)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
+    Fsys_SetStreamArea(buffer, static_cast<uint32_t>(areaBytes));
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     UInt32 rc = api->Load(dfs, 1, 2);
     UInt32 handle = 0;
@@ -810,9 +821,9 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     UInt64 written = 0;
     UInt32 time = 0;  // 90 kHz, one second a unit
     while (rc == 0) {
-        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        size_t n = std::fread(buffer, 1, unit, in);
         if (n == 0) break;
-        rc = file->WriteStreamFile(handle, buffer.data(), static_cast<UInt32>(n));
+        rc = file->WriteStreamFile(handle, buffer, static_cast<UInt32>(n));
         hdAvcIfo_EpRecord ep{time, time + 90000, time, static_cast<UInt32>(n), 0};
         if (rc == 0) rc = api->AddEPInfo(&ep, 1, 0, nullptr, nullptr, 0);
         written += n;
@@ -825,6 +836,7 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     Int32 number = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetRecFileNumber();
     api->Unload(0);
     delete api;
+    Fsys_ClearStreamArea(buffer);
     dfs->Unmount(0);
     delete dfs;
     if (rc != 0) {

@@ -162,7 +162,11 @@ private:
 // The cache area: host memory in huge pages where the host gives them. The area holds the
 // whole file, and each of its pages is first touched by the card's read into it; in pages
 // of 4 KiB that is one fault and one cleared page per 4 KiB read, which cost the first pass
-// more than the reading itself. In 2 MiB pages it is one fault per eight pieces.
+// more than the reading itself. In 2 MiB pages it is one fault per eight pieces. The camera
+// sets its area aside before it reads; here the host's fresh pages (cleared by the kernel, on
+// a virtual machine at the speed its hypervisor hands them over, the first pass's largest and
+// least steady cost) are made ready by a thread of their own, ahead of the reads, so the
+// clearing overlaps the reading instead of stalling it.
 class CacheArea {
 public:
     static constexpr UInt64 kHugePage = 2u << 20;
@@ -179,18 +183,40 @@ public:
         auto* area = reinterpret_cast<UInt8*>((top + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
         // A hint only: without huge pages the area works in small ones.
         static_cast<void>(::madvise(area, bytes, MADV_HUGEPAGE));
+        mp_area = area;
+        m_areaBytes = bytes;
+        sys::ThreadAttr attr;
+        attr.name = "movread_area";
+        // Without the thread the reads fault the pages in themselves.
+        if (sys::thread_create(&m_thread, attr, &CacheArea::Populate, this) != 0) m_thread = nullptr;
         return area;
     }
 
     void Unmap() {
+        if (m_thread != nullptr) sys::thread_join(m_thread);
+        m_thread = nullptr;
         if (mp_map != nullptr) ::munmap(mp_map, m_bytes);
         mp_map = nullptr;
         m_bytes = 0;
     }
 
 private:
+    // Faults the area in from its start, a huge page at a time; a page the reads reached first
+    // is passed over by the kernel. A kernel without MADV_POPULATE_WRITE refuses the first call.
+    static void* Populate(void* self) {
+        auto* area = static_cast<CacheArea*>(self);
+        for (UInt64 at = 0; at < area->m_areaBytes; at += kHugePage) {
+            UInt64 n = area->m_areaBytes - at < kHugePage ? area->m_areaBytes - at : kHugePage;
+            if (::madvise(area->mp_area + at, n, MADV_POPULATE_WRITE) != 0) break;
+        }
+        return nullptr;
+    }
+
     UInt8* mp_map = nullptr;
     UInt64 m_bytes = 0;
+    UInt8* mp_area = nullptr;
+    UInt64 m_areaBytes = 0;
+    sys::ThreadHandle m_thread = nullptr;
 };
 
 // The path as the card holds it: backslashes, from the root.

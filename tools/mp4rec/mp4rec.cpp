@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
     DscMp4Remcap remcap;
     mp4feed::RecordGraph graph;
     UInt32 rc = graph.Build(dfs, &monitor, remcap.GetRemcapIfForWriterInstance(), &feeder, nullptr, nullptr);
+    // The stream ring is a stream area, as the media core's are: the card is written straight
+    // from it, not through the file engine's work buffer a piece at a time.
+    if (graph.mp_ring != nullptr) Fsys_SetStreamArea(graph.mp_ring, mp4feed::RecordGraph::kRingBytes);
     Mp4MovieWriterFilter* writer = graph.mp_writer;
     Mp4MultiplexFilter* mux = graph.mp_mux;
     Events writerEvents{"writer", {}}, muxEvents{"multiplexer", {}};
@@ -269,6 +272,7 @@ int main(int argc, char** argv) {
     graph.mp_mux = nullptr;
     delete graph.mp_writer;
     graph.mp_writer = nullptr;
+    if (graph.mp_ring != nullptr) Fsys_ClearStreamArea(graph.mp_ring);
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;

@@ -1,8 +1,12 @@
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
+#include "mpr/utils/mpr_util_str.h"
 
 bool BaseDemultiplexMcmd::m_monFlagErr = true;
 bool BaseDemultiplexMcmd::m_monFlagInfo = true;
@@ -27,12 +31,28 @@ namespace {
 
 void dmx_trace(UInt32 sub, UInt32 a, UInt32 b) { log::Put(2, BaseDemultiplexFilter::kLogMain, sub, a, b, 0); }
 
+// A monitor line of a few pieces put as one text with its CR LF: a put each was a write of
+// the console each, six for every change of state on the host.
+void put_line(std::initializer_list<const char*> pieces) {
+    char line[256];
+    size_t used = 0;
+    for (const char* piece : pieces) {
+        const size_t n = piece != nullptr ? std::strlen(piece) : 0;
+        if (used + n + 3 > sizeof line) {
+            for (const char* p : pieces) MonLib::PutStr(p);
+            MonLib::PutCrLf();
+            return;
+        }
+        if (n != 0) std::memcpy(line + used, piece, n);
+        used += n;
+    }
+    std::memcpy(line + used, "\r\n", 3);
+    MonLib::PutStr(line);
+}
+
 void dmx_info(const char* label, const char* name) {
     if (!BaseDemultiplexMcmd::m_monFlagInfo) return;
-    MonLib::PutStr(BaseDemultiplexMcmd::m_strBaseDmx);
-    MonLib::PutStr(label);
-    MonLib::PutStr(name);
-    MonLib::PutCrLf();
+    put_line({BaseDemultiplexMcmd::m_strBaseDmx, label, name});
 }
 
 }  // namespace
@@ -88,24 +108,17 @@ void BaseDemultiplexFilter::Terminate() {
 void BaseDemultiplexFilter::SetState(UInt32 state) {
     if (state == m_filterState) return;
     if (BaseDemultiplexMcmd::m_monFlagInfo) {
-        MonLib::PutStr(BaseDemultiplexMcmd::m_strBaseDmx);
-        MonLib::PutStr("Change State : ");
-        MonLib::PutStr(StateName(m_filterState));
-        MonLib::PutStr(" -> ");
-        MonLib::PutStr(StateName(state));
-        MonLib::PutCrLf();
+        put_line({BaseDemultiplexMcmd::m_strBaseDmx, "Change State : ", StateName(m_filterState), " -> ",
+                  StateName(state)});
     }
     m_filterState = state;
 }
 
 void BaseDemultiplexFilter::Report(UInt32 event, UInt32 value) {
     if (BaseDemultiplexMcmd::m_monFlagInfo) {
-        MonLib::PutStr(BaseDemultiplexMcmd::m_strBaseDmx);
-        MonLib::PutStr("CallBack Command : ");
-        MonLib::PutStr(CommandName(event));
-        MonLib::PutStr("  errCd : 0x");
-        MonLib::PutHex(8, value);
-        MonLib::PutCrLf();
+        char hex[9];
+        put_line({BaseDemultiplexMcmd::m_strBaseDmx, "CallBack Command : ", CommandName(event), "  errCd : 0x",
+                  MprUtil_UIntToHex(8, value, hex)});
     }
     dmx_trace(0x104, event, value);
     UInt32 param = value;

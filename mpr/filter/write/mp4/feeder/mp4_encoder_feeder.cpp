@@ -495,7 +495,7 @@ RecordGraph::~RecordGraph() {
 
 UInt32 RecordGraph::Build(dfs_If* dfs, DriveMonitor* monitor, RemcapIfForWriter* remcap, Feeder* feeder, void* recEtc,
                           Mp4MovieWriterFilter::UpdateRecTimeFunc updateRecTime) {
-    constexpr UInt32 kRing = 16u << 20;
+    constexpr UInt32 kRing = kRingBytes;
     mp_feeder = feeder;
     mp_ring = ring_alloc(kRing);
     Mp4MovieWriterFilter::InitParam w{};

@@ -193,9 +193,11 @@ public:
     typedef Mp4MovieWriterFilter* (*WriterMaker)(const Mp4MovieWriterFilter::InitParam* param, ThreadInfo::Tid tid);
     WriterMaker makeWriter = nullptr;
 
+    static constexpr UInt32 kRingBytes = 16u << 20;
+
     Mp4MovieWriterFilter* mp_writer = nullptr;
     Mp4MultiplexFilter* mp_mux = nullptr;
-    UInt8* mp_ring = nullptr;
+    UInt8* mp_ring = nullptr;  // kRingBytes
     Feeder* mp_feeder = nullptr;  // its reading stops before the multiplexer is deleted
 };
 
