@@ -156,7 +156,9 @@ set(CAMERA_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test time limit (an e
 # the whole suite's processor time does not grow beside the noise (docs/ci.md). The flash
 # driver, the card slot model, the file system's mount and manager, the scenario runner and
 # the panel (on real time) stay at -O1, and so does the MP4 library: its sample tables go
-# through its byte-order words for every recovery record a recording writes. The scene
+# through its byte-order words for every recovery record a recording writes. So does the
+# media filter framework (mpr_filter): a recording's multiplexer has the writer lend it its
+# vacant record slots, one list entry each, at every check for a unit. The scene
 # compiler (tools_scenegen) and the updater library (libs_fwrenew) stay at -O1 too: at -O0
 # their three compile steps take a third of the processor time (4.4 s against 13.4 s), but
 # the screen and engine cases, which compile their scenes with it, and the updater host's
@@ -168,7 +170,7 @@ set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^
   ^sim_avcodec$ ^fs_file_ctrl$ ^fs_dfm$ ^fs_eyefi$ ^fs_efsrv$ ^platform_usb$ ^platform_usbcmd$ ^platform_updsup$
   ^platform_gps$ ^platform_varsel$ ^sim_usb$ ^sim_hdmi$ ^sim_printer$ ^sim_mprindex$ ^sim_sdcard$ ^sim_vxcard$
   ^sim_updater ^sim_gps$ ^sim_varselhost$ ^libs_hostlink$ ^tools_cardhost$)
-set(CAMERA_LIBRARY_HOT mpr_utils mp4lib)
+set(CAMERA_LIBRARY_HOT mpr_utils mp4lib mpr_filter)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are. A batch holds one folder's

@@ -4,6 +4,7 @@
 // position is handed down only when it fits in 32 bits, and a position of 2 GiB or more is
 // reached in two seeks. Memory comes from the media core's counted allocator in its
 // non-throwing form: exhaustion is a null result, never an exception through the library.
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -142,15 +143,16 @@ void qmf_WriteU32BE(UInt32 value, qmf_ReadContext* context) {
 
 namespace {
 
-UInt32 swap_word(UInt32 word) { return ByteOrder_ReadBE32(reinterpret_cast<const UInt8*>(&word)); }
+// Host order to big-endian and back are the same byte reversal: none on a big-endian host,
+// the processor's own on a little-endian one. A recording writes its sample tables through
+// here with every recovery record, so the words go one instruction each.
+constexpr bool kHostIsBigEndian = std::endian::native == std::endian::big;
 
-// Host order to big-endian and back are the same byte reversal on this host.
+UInt32 swap_word(UInt32 word) { return kHostIsBigEndian ? word : __builtin_bswap32(word); }
+
 void to_big_endian(UInt32* words, UInt32 count) {
-    for (UInt32 i = 0; i < count; ++i) {
-        UInt8 bytes[4];
-        ByteOrder_WriteBE32(bytes, words[i]);
-        std::memcpy(&words[i], bytes, 4);
-    }
+    if constexpr (!kHostIsBigEndian)
+        for (UInt32 i = 0; i < count; ++i) words[i] = __builtin_bswap32(words[i]);
 }
 
 }  // namespace
@@ -160,7 +162,7 @@ UInt32 qmf_WriteWordsBE(UInt32* words, UInt32 byteCount, qmf_ReadContext* contex
     UInt32 count = byteCount / 4;
     to_big_endian(words, count);
     UInt32 written = qmf_port_Write(words, byteCount, context->mp_file);
-    for (UInt32 i = 0; i < count; ++i) words[i] = swap_word(words[i]);
+    to_big_endian(words, count);  // the caller's words back in host order
     // A short write is a write failure: the later writers of the pass must see it.
     if (written != byteCount) {
         context->m_writeFailed = 1;
@@ -172,7 +174,7 @@ UInt32 qmf_WriteWordsBE(UInt32* words, UInt32 byteCount, qmf_ReadContext* contex
 UInt32 qmf_ReadWordsBE(UInt32* words, UInt32 byteCount, qmf_ReadContext* context) {
     UInt32 got = qmf_port_Read(words, byteCount, context->mp_file);
     if (got != byteCount) context->m_status |= QMF_RDST_IO;
-    for (UInt32 i = 0; i < byteCount / 4; ++i) words[i] = swap_word(words[i]);
+    to_big_endian(words, byteCount / 4);  // from big-endian: the same reversal
     return got;
 }
 

@@ -39,8 +39,14 @@ public:
     std::vector<UInt8> m_bytes;
     UInt32 Fwrite(const void* source, UInt32 count, UInt32* written) override {
         if (m_position + UInt64{count} > kRecoveryLimit) return Mp4LocalCache::ER_WRITE;
-        if (m_position + count > m_bytes.size()) m_bytes.resize(m_position + count);
-        if (count != 0) std::memcpy(m_bytes.data() + m_position, source, count);
+        const auto* bytes = static_cast<const UInt8*>(source);
+        if (m_position == m_bytes.size()) {
+            // The library writes the record front to back: appended, not zeroed first.
+            m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        } else {
+            if (m_position + count > m_bytes.size()) m_bytes.resize(m_position + count);
+            if (count != 0) std::memcpy(m_bytes.data() + m_position, bytes, count);
+        }
         m_position += count;
         *written = count;
         return 0;
@@ -297,6 +303,8 @@ void Mp4MovieWriterFilter::WriteRecoveryRecord() {
     // The leading boxes and the movie box of the samples so far, made in memory: the movie's
     // own file takes only the media until the close.
     Mp4MemoryFile image;
+    // Each record holds the one before and grows by the samples since: room for that at once.
+    image.m_bytes.reserve(m_recoveryRecordSize + m_recoveryRecordSize / 4);
     const qmf_DateTime created = to_library(m_creationTime);
     UInt64 header = 0;
     bool made = mp4_ApCm_SetFileDes(mp_movie, &image) == 0 && mp4_ApRc_GetFileHeaderSize(mp_movie, &header) == 0 &&
