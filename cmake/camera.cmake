@@ -482,6 +482,7 @@ function(_camera_pch target)
       "-DFLAGS=$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
       "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
       "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
+      "-DKIND=$<TARGET_PROPERTY:${target},CAMERA_PCH_KIND>"
       -P ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
     DEPENDS ${dir}/${pch_file} ${PROJECT_SOURCE_DIR}/cmake/pch_sum.cmake
     COMMENT "Checksum of ${target}'s precompiled header" VERBATIM)
@@ -516,7 +517,7 @@ function(_camera_test_main)
     return()
   endif()
   _camera_folder_watch()
-  add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp ${PROJECT_SOURCE_DIR}/cmake/test_regex.cpp)
   target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
   if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -531,7 +532,47 @@ function(_camera_test_main)
   # the header, and so miss the compiler cache for every test source, at each edit of it.
   if(CAMERA_PCH)
     _camera_pch(camera_test_main ${CAMERA_TEST_PCH_HEADERS})
+    _camera_test_pch_code()
   endif()
+endfunction()
+
+# _camera_test_pch_code(): with Clang, the code of the test programs' precompiled header made
+# once, in an object of its own (-fpch-codegen), instead of in every batch that uses it: a
+# sanitized test batch at -O0 spends most of its time making machine code, and it made the
+# header's inline functions (GoogleTest's, the standard library's) and the templates the
+# header instantiates again in each. The object holds every inline function of the header,
+# also those no program calls and some that name what no library defines (GoogleTest's
+# char8_t printers, built into its library without them), so it is compiled a function a
+# section and the programs that take it (camera_test_pch_code, which every test program
+# links) are linked with --gc-sections: what no case reaches goes, with its missing names.
+# Its functions stay the program's own (--exclude-libs) where the program exports its
+# symbols (a module host, a fuzz target's replay): exported, each would be kept.
+# A batch compiled against such a header names the header's functions without making them,
+# so the header's checksum (the compiler cache's key for it) says which kind it is.
+function(_camera_test_pch_code)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR TARGET camera_test_pch_code)
+    return()
+  endif()
+  target_compile_options(camera_test_main PRIVATE -fpch-codegen)
+  set_property(TARGET camera_test_main PROPERTY CAMERA_PCH_KIND code)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/camera_test_main.dir)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/camera_test_pch_code.o)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${flags} "$<TARGET_PROPERTY:camera_test_main,COMPILE_OPTIONS>"
+      -ffunction-sections -fdata-sections -c ${dir}/cmake_pch.hxx.pch -o ${object}
+    DEPENDS ${dir}/cmake_pch.hxx.pch
+    COMMENT "Code of camera_test_main's precompiled header" COMMAND_EXPAND_LISTS VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+  add_library(camera_test_pch_code STATIC ${object})
+  set_target_properties(camera_test_pch_code PROPERTIES LINKER_LANGUAGE CXX)
+  add_dependencies(camera_test_pch_code camera_test_main)
+  target_link_libraries(camera_test_pch_code PUBLIC GTest::gtest)
+  target_link_options(camera_test_pch_code INTERFACE LINKER:--gc-sections
+    LINKER:--exclude-libs=libcamera_test_pch_code.a)
+  # The programs' link, not the library's: camera_test_main's own build must not wait for it.
+  target_link_libraries(camera_test_main INTERFACE camera_test_pch_code)
 endfunction()
 
 # camera_test_library(NAME SOURCES fixture.cpp ... DEPS lib ...)

@@ -1,7 +1,10 @@
-# cmake -DCOMPILER=... -DHEADER=... -DOUT=... -DFLAGS=... -DDEFINES=... -DINCLUDES=... -P pch_sum.cmake
+# cmake -DCOMPILER=... -DHEADER=... -DOUT=... -DFLAGS=... -DDEFINES=... -DINCLUDES=... [-DKIND=...]
+#   -P pch_sum.cmake
 # Writes OUT: a checksum of what the precompiled header HEADER holds, the same in every
 # clone: the SHA-256 of the contents of every file the header includes, in their order (the
-# compiler's own list, with the header's flags), each file by its content, not its path.
+# compiler's own list, with the header's flags), each file by its content, not its path, and
+# of KIND where the header is not a plain one ("code": its users leave its code to an object
+# of its own, so what they compile differs from what a plain header's users compile).
 # The compiler cache hashes it in place of the header's bytes (cmake/camera.cmake).
 set(arguments)
 foreach(flag ${FLAGS})
@@ -26,5 +29,8 @@ foreach(file ${files})
   file(SHA256 ${file} sum)
   string(APPEND sums "${sum}\n")
 endforeach()
+if(KIND)
+  string(APPEND sums "kind ${KIND}\n")
+endif()
 string(SHA256 total "${sums}")
 file(WRITE ${OUT} "${total}\n")

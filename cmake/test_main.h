@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,22 @@ bool camera_test_leaks();
 // catch a camera that hangs; under the emulator the same scenario takes some ten times its
 // time on the host.
 int camera_test_seconds(int seconds);
+
+// A regular expression (std::regex's ECMAScript grammar, as it matches) whose matching code is
+// compiled once, in this library: std::regex's templates made some 1.5 s of machine code in
+// each test batch that used them. Copies share the compiled expression.
+class CameraTestRegex {
+public:
+    explicit CameraTestRegex(const std::string& pattern);
+    // Whether a part of `text` matches (std::regex_search); `groups`, when given, gets the
+    // match's text (0) and each group's, an empty string for a group that took no part.
+    bool search(const std::string& text, std::vector<std::string>* groups = nullptr) const;
+    // Whether the whole of `text` matches (std::regex_match).
+    bool match(const std::string& text) const;
+    // Every match of `text` from its start, as std::sregex_iterator walks them, each as its groups.
+    std::vector<std::vector<std::string>> search_all(const std::string& text) const;
+
+private:
+    struct Compiled;
+    std::shared_ptr<const Compiled> compiled_;
+};

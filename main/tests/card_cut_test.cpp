@@ -23,13 +23,13 @@
 #include <memory>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
 #include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_drivers.h"
@@ -249,17 +249,17 @@ protected:
             if (sh("mdir -/ -a -i " + volume_ + " :: > " + listing + " 2>&1") != 0) return out;
             // mdir prints "Directory for ::/A/B" then "NAME EXT SIZE DATE TIME LONGNAME" rows.
             std::istringstream rows(read_file(listing));
-            std::regex dir_line(R"(^Directory for ::(/.*)$)"), row(R"(^(\S+)\s+(\S*)\s+(\d[\d ]*)\s+\d{4}-)");
+            const CameraTestRegex dir_line(R"(^Directory for ::(/.*)$)"), row(R"(^(\S+)\s+(\S*)\s+(\d[\d ]*)\s+\d{4}-)");
             std::string dir;
             for (std::string line; std::getline(rows, line);) {
-                std::smatch m;
-                if (std::regex_search(line, m, dir_line)) {
-                    dir = m[1].str();
+                std::vector<std::string> m;
+                if (dir_line.search(line, &m)) {
+                    dir = m[1];
                     if (dir.back() != '/') dir += "/";
-                } else if (line.find("<DIR>") == std::string::npos && std::regex_search(line, m, row)) {
-                    std::string size = m[3].str();
+                } else if (line.find("<DIR>") == std::string::npos && row.search(line, &m)) {
+                    std::string size = m[3];
                     size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
-                    const std::string name = m[1].str() + (m[2].str().empty() ? "" : "." + m[2].str());
+                    const std::string name = m[1] + (m[2].empty() ? "" : "." + m[2]);
                     out.emplace_back(dir + name, std::stoull(size));
                 }
             }
@@ -310,10 +310,10 @@ protected:
         const int rc = sh(std::string(exfat ? "fsck.exfat" : "fsck.fat") + " -n " + volume_ + " > " + report + " 2>&1");
         EXPECT_EQ(rc, 0) << read_file(report);
         std::istringstream rows(read_file(report));
-        std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
-                               : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
+        const CameraTestRegex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
+                                          : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
         for (std::string line; std::getline(rows, line);)
-            EXPECT_TRUE(std::regex_search(line, known)) << "fsck: " << line << "\n" << read_file(report);
+            EXPECT_TRUE(known.search(line)) << "fsck: " << line << "\n" << read_file(report);
     }
     static bool ends_with(const std::string& s, const char* tail) {
         const size_t n = std::strlen(tail);
@@ -906,11 +906,11 @@ TEST_F(CardCut, ARecordingFromKeptUnitsIsTheEncodersOwnByteForByte) {
         EXPECT_TRUE(stream == streams[row.seconds]) << "the video stream differs from the first of " << row.seconds << " s";
         // The encoder's own count: "avcodec: K of N steps' units kept from before".
         const std::string errors = read_file(root_ / "stderr.txt");
-        std::smatch m;
-        const bool counted = std::regex_search(errors, m, std::regex(R"(avcodec: (\d+) of (\d+) steps' units kept)"));
+        std::vector<std::string> m;
+        const bool counted = CameraTestRegex(R"(avcodec: (\d+) of (\d+) steps' units kept)").search(errors, &m);
         ASSERT_EQ(counted, row.found != Found::Off) << errors;
         if (!counted) continue;
-        const int found = std::stoi(m[1].str()), steps = std::stoi(m[2].str());
+        const int found = std::stoi(m[1]), steps = std::stoi(m[2]);
         EXPECT_GT(steps, 25 * row.seconds) << "a picture a step, and the end";
         switch (row.found) {
         case Found::None: EXPECT_EQ(found, 0); break;

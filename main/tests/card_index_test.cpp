@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -112,10 +111,10 @@ protected:
     static std::map<long, long> contents_by_category(const std::string& dumped) {
         std::map<long, long> parent;
         std::set<long> contents;
-        const std::regex entry("\nentry ([0-9]+) kind=([0-9]+) parent=([0-9]+) ");
-        for (std::sregex_iterator it(dumped.begin(), dumped.end(), entry), end; it != end; ++it) {
-            const long id = std::stol((*it)[1]), kind = std::stol((*it)[2]);
-            parent[id] = std::stol((*it)[3]);
+        const CameraTestRegex entry("\nentry ([0-9]+) kind=([0-9]+) parent=([0-9]+) ");
+        for (const std::vector<std::string>& m : entry.search_all(dumped)) {
+            const long id = std::stol(m[1]), kind = std::stol(m[2]);
+            parent[id] = std::stol(m[3]);
             if (kind == 17) contents.insert(id);
         }
         std::map<long, long> out;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "main/tests/camera_run.h"
 
 namespace {
@@ -41,8 +41,8 @@ std::vector<std::string> examples_of(const std::string& text, const std::string&
     while (std::getline(in, line)) {
         if (line.rfind("    " + verb + " ", 0) != 0) continue;
         std::vector<std::string> found;
-        std::regex quoted("\"([^\"]+)\"");
-        for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it) found.push_back((*it)[1]);
+        const CameraTestRegex quoted("\"([^\"]+)\"");
+        for (const std::vector<std::string>& m : quoted.search_all(line)) found.push_back(m[1]);
         return found;
     }
     return {};

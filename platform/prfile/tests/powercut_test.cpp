@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "cmake/test_main.h"
 #include "platform/prfile/tests/pf_test_util.h"
 
 using namespace pftest;
@@ -87,10 +88,10 @@ void scenario(const CutCase& c) {
 // Lines of fsck.fat -n that a power cut may cause.
 bool tolerated_fat(const std::string& report, std::string* bad) {
     std::istringstream in(report);
-    std::regex size_line(R"(File size is (\d+) bytes, cluster chain length is (\d+) bytes)");
+    const CameraTestRegex size_line(R"(File size is (\d+) bytes, cluster chain length is (\d+) bytes)");
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, size_line)) {
+        std::vector<std::string> m;
+        if (size_line.search(line, &m)) {
             if (std::stoull(m[2]) < std::stoull(m[1])) {
                 *bad = line;   // an entry reaching past its chain
                 return false;
@@ -112,10 +113,10 @@ bool tolerated_fat(const std::string& report, std::string* bad) {
 // A report with nothing in it but the checker's own first and last lines.
 bool clean_report(const std::string& report, bool exfat, std::string* bad) {
     std::istringstream in(report);
-    std::regex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
-                           : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
+    const CameraTestRegex known(exfat ? R"(^exfatprogs version|: clean\. directories \d+, files \d+$|^\s*$)"
+                                      : R"(^fsck\.fat |: \d+ files, \d+/\d+ clusters$|^\s*$)");
     for (std::string line; std::getline(in, line);) {
-        if (!std::regex_search(line, known)) {
+        if (!known.search(line)) {
             *bad = line;
             return false;
         }
@@ -148,15 +149,15 @@ void expect_every_file_reads(const std::string& dir, uint32_t* files) {
 // bitmap bits of unowned clusters and the dirty flag are not reported by it at all.
 bool tolerated_exfat(const std::string& report, std::string* bad) {
     std::istringstream in(report);
-    std::regex known(R"(^exfatprogs version|: (clean|corrupted)\. directories \d+, files \d+$|)"
-                     R"(: files corrupted \d+, files fixed \d+$|^\s*$)");
+    const CameraTestRegex known(R"(^exfatprogs version|: (clean|corrupted)\. directories \d+, files \d+$|)"
+                                R"(: files corrupted \d+, files fixed \d+$|^\s*$)");
     for (std::string line; std::getline(in, line);) {
         if (line.find("ERROR") != std::string::npos) {
             if (line.find("more clusters are allocated") != std::string::npos) continue;
             *bad = line;
             return false;
         }
-        if (!std::regex_search(line, known)) {
+        if (!known.search(line)) {
             *bad = line;
             return false;
         }

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,14 +107,14 @@ TEST_F(AvchdMux, TheStreamCarriesTheSamePacketsAndItsEntryPointsAreTheKeyFrames)
                 "' | grep K | cut -d, -f1-2",
             &keys);
     std::istringstream keyLines(keys);
-    std::regex ep("ep \\d+: startPtm \\d+ endPtm \\d+ intraPtm (\\d+) size (\\d+) firstRefEndAddressOffset \\d+ "
-                  "firstVideoPacketOffset (\\d+)");
+    const CameraTestRegex ep("ep \\d+: startPtm \\d+ endPtm \\d+ intraPtm (\\d+) size (\\d+) firstRefEndAddressOffset \\d+ "
+                             "firstVideoPacketOffset (\\d+)");
     unsigned long long spn = 0;
     int eps = 0;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, ep)) continue;
+        std::vector<std::string> m;
+        if (!ep.search(line, &m)) continue;
         std::string key;
         ASSERT_TRUE(static_cast<bool>(std::getline(keyLines, key))) << "more EPs than key frames";
         const unsigned long long pts = std::stoull(key.substr(0, key.find(',')));

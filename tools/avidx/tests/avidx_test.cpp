@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -370,7 +369,7 @@ TEST_F(AvidxAcsr, EachQueryLinePrintsOneLineInItsForm) {
         "GPS [0-9A-F]{8} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{264}",
     };
     for (size_t i = 0; i < answers.size(); ++i)
-        EXPECT_TRUE(std::regex_match(answers[i], std::regex(forms[i]))) << answers[i];
+        EXPECT_TRUE(CameraTestRegex(forms[i]).match(answers[i])) << answers[i];
     // The still's profile: its codec 'JPEG'. A still's category (0) has no file totals nor
     // records: refused as an invalid argument, the guard behind the four records intact.
     EXPECT_EQ(answers[0].rfind("PROFILE 00000000 ", 0), 0u) << answers[0];
@@ -745,7 +744,7 @@ TEST_F(AvidxDsc, TheFlushClosesTheCycleAndACutOneAsksForItsSalvage) {
     for (int i = 0; i < 6; ++i) lines += "AVI DSC FlushAVIndexFile\n";
     lines += "AVI DSC GetStatusFileNo\nAVI CAM GetAviState\n";
     ASSERT_EQ(Session(lines, &out, flash), 0) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("contentId   = \\[0x[1-9a-f][0-9a-f]*\\]\nresult : ER_OK\n"))) << out;
+    EXPECT_TRUE(CameraTestRegex("contentId   = \\[0x[1-9a-f][0-9a-f]*\\]\nresult : ER_OK\n").search(out)) << out;
     size_t notDone = 0, at = 0;
     while ((at = out.find("bIsDone   = [false]", at)) != std::string::npos) ++notDone, ++at;
     EXPECT_EQ(notDone, 5u) << out;
@@ -906,8 +905,8 @@ TEST_F(AvidxDsc, ARegisteredStillIsInBothPropertyFilesAndTheSameFileAgainReplace
         std::string dump;
         EXPECT_EQ(avidx_run(avidx() + "dump '" + host + "'", &dump), 0) << dump;
         std::vector<std::string> entries;
-        const std::regex still("\nentry ([0-9]+) kind=17 parent=[0-9]+ ");
-        for (std::sregex_iterator it(dump.begin(), dump.end(), still), end; it != end; ++it) entries.push_back((*it)[1]);
+        const CameraTestRegex still("\nentry ([0-9]+) kind=17 parent=[0-9]+ ");
+        for (const std::vector<std::string>& m : still.search_all(dump)) entries.push_back(m[1]);
         return entries;
     };
     std::string ids[2];
@@ -918,8 +917,8 @@ TEST_F(AvidxDsc, ARegisteredStillIsInBothPropertyFilesAndTheSameFileAgainReplace
                           &out, flash),
                   0)
             << out;
-        std::smatch id;
-        ASSERT_TRUE(std::regex_search(out, id, std::regex("contentId   = \\[0x([0-9a-f]+)\\]\nresult : ER_OK\n"))) << out;
+        std::vector<std::string> id;
+        ASSERT_TRUE(CameraTestRegex("contentId   = \\[0x([0-9a-f]+)\\]\nresult : ER_OK\n").search(out, &id)) << out;
         ids[run] = id[1];
         EXPECT_TRUE(avidx_has(out, "bIsDone   = [true]")) << out;
         EXPECT_TRUE(avidx_has(out, "state = [0]")) << out;
