@@ -152,7 +152,7 @@ protected:
     static std::string sd_power_on_answered() {
         const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
         return "insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n" + enter +
-               "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+               "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n";
     }
     static bool tools_missing() {
         for (const char* tool : {"mdir", "mcopy", "fsck.fat", "exiftool", "djpeg"}) {
@@ -502,7 +502,7 @@ TEST_F(Found, ABatteryOutWhileANewCardsIndexIsFormattedIsRecoveredAndTheCameraSh
     const std::string found = kept("new_card_battery_out_at_first_mount_empty_preview_file.txt");
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
     for (int run_number = 0; run_number < 2; ++run_number) {
         SCOPED_TRACE(run_number);
         std::filesystem::remove_all(root_ / "root");
@@ -593,7 +593,7 @@ TEST_F(Found, AMovieLeftOpenByTheOffIsRecoveredAtTheWakeWhenAsked) {
     const std::string found = kept("movie_recording_then_main_switch_off_repair_at_wake.txt");
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
     // The card's refusal alone: the other kinds' draws (a flash page, a slow write) move the
     // card's second refusal into the recovery in some thread orders.
     env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "34"}};
@@ -619,7 +619,7 @@ TEST_F(Found, ACableAfterAMovieTheCardCutStartsItsFunctionOnceTheRecoveryIsAnswe
     found.replace(end, 4, "wait 2\nusb unplug\nwait 2\npoweroff\nsuspended 60\n");
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
     env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "40"}};
     ASSERT_EQ(run(found, 90), 0) << err() << "the cable's function after the answers";
     env_.clear();
@@ -644,7 +644,7 @@ TEST_F(Found, ACardPulledUnderTheRecoveryQuestionLeavesTheScreenAndTheCableStart
                                "wait 0.85\nrelease MOVIE\nwait 3\nremove card vx\nwait 2\n" + enter + "wait 1\n" + enter +
                                "wait 3\nusb plug\nwait 2\nusb unplug\nwait 2\npoweroff\nsuspended 60\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
     env_ = {{"CAMERA_FAULTS", "card-write-fail=0.002"}, {"CAMERA_SEED", "40"}};
     ASSERT_EQ(run(pulled, 90), 0) << err() << "the cable's function after the answers with the card out";
     env_.clear();
@@ -666,7 +666,7 @@ TEST_F(Found, AStillWhoseRegistrationWasCutIsInTheCardsIndexAfterThePowerOn) {
     if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\nshoot 1\nwait 3\npoweroff\nsuspended 60\n";
     struct Row {
         const char* file;
         const char* faults;  // CAMERA_FAULTS of the kept scenario's run ("" none)
@@ -837,7 +837,7 @@ TEST_F(Found, AMainSwitchOffWhileAMovieIsRecoveredSuspendsAtTheRecoverysEnd) {
     const std::string found = kept("movie_recovery_running_then_main_switch_off_never_suspends.txt");
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n";
     std::filesystem::create_directories(root_ / "root/nv");
     // Auto power off off, both slots watched, as the random user runs.
     std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
@@ -865,7 +865,7 @@ TEST_F(Found, ANewCardsFirstAvchdMovieCutAtItsStopIsRecoveredAtTheNextPowerOn) {
     ASSERT_NE(found.find(cut), std::string::npos);
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n";
     struct Row {
         const char* cut;     // the card's write at which the power goes
         const char* faults;  // CAMERA_FAULTS of the recording's run ("" none)
@@ -1192,7 +1192,7 @@ TEST_F(Found, AnMp4OfOneWriteUnitCutAtItsCloseIsWholeRebuiltOrGone) {
     ASSERT_NE(found.find(cut), std::string::npos);
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n";
     const struct {
         int write;          // the write the card is cut at
         size_t movies;      // the movies the card holds after the clean power-on
@@ -1285,7 +1285,7 @@ TEST_F(Found, AnMp4ThumbnailTheCardRefusedIsNotLeftEmptyByThePowerOnAfter) {
     if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     const std::string again = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                              "wait 3\n" + enter + "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n";
+                              "wait 3\n" + enter + "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n";
     env_ = {{"CAMERA_FAULTS", "all"}, {"CAMERA_SEED", "398"}};
     ASSERT_EQ(run(kept("mp4_thumbnail_write_refused_empty_thumbnail_file.txt"), 120), 0) << err();
     env_.clear();
@@ -1361,7 +1361,7 @@ TEST_F(Found, AnotherCardsFailedRecoveryIsNotAskedOfTheCardPutInWhileTheCameraSl
     }
     const std::string enter = "press ENTER\nwait 0.2\nrelease ENTER\n";
     ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 3\n" + enter +
-                      "wait 1\n" + enter + "wait 15\npoweroff\nsuspended 60\n",
+                      "wait 1\n" + enter + "settled 15\npoweroff\nsuspended 60\n",
                   90),
               0)
         << err();
@@ -1408,7 +1408,7 @@ TEST_F(Found, AnOffAsAMoviesRepairEndsSuspendsWithoutItsEndDialog) {
     // The card the refused write left is put right by the next power-on's mount, as on any card
     // cut under a movie.
     env_.clear();
-    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nwait 15\n"
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\nsettled 15\n"
                   "poweroff\nsuspended 60\n",
                   90),
               0)

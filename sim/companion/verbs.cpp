@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <algorithm>
 #include <atomic>
 
 #include "app/core/cmn_conf_map.h"
@@ -401,6 +402,35 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
     }
 }
 
+// ---- settled: what a power-on started has ended, as a person waits before the off ----------
+//
+// No repair step running (the repair screen, where it is up, waits for a key), no application
+// change, no movie starting, recording or closing, the card put in last mounted, and the top,
+// recording and repair screens unchanged for 2 s since the line began: nothing presses a key
+// and nothing more comes, so a power-off now finds what one S seconds later would. At most S
+// seconds, as `wait S`: the line never fails, a camera still busy then goes on as after a wait.
+std::string verb_settled(const std::vector<std::string>& args, bool run) {
+    double seconds = 0;
+    if (args.size() != 1 || !scenario_parse_seconds(args[0], 3600, &seconds)) return "settled takes SECONDS (0 to 3600)";
+    if (!run) return std::string();
+    const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    const uint64_t began_us = uint64_t(sys::sched_clock_us());
+    ScreenReader reader;
+    for (;;) {
+        const ScreenLog log = reader.read();
+        const uint64_t now = uint64_t(sys::sched_clock_us());
+        const bool repair_up = log.top == screens::kTopRepair;
+        const bool repair_runs = repair_up && !one_of(log.repair, screens::kRepairQuestions);
+        const bool busy = repair_runs || log.top == screens::kTopChanging ||
+                          (log.top == screens::kTopRecording &&
+                           (one_of(log.rec, screens::kMovieStates) || cardslot_mount_awaited()));
+        if (!busy && now >= std::max(log.last_us, began_us) + kSettledUs) return "";
+        const int64_t left = deadline - sys::monotonic_ns();
+        if (left <= 0) return "";
+        sys::sleep_ns(std::min(left, kAnsweredPollNs));
+    }
+}
+
 // ---- movie: MOVIE as a person presses it, from what the screen shows -------------------------
 //
 // A MOVIE read while no recording screen is up (the top screen still changing over after a
@@ -493,6 +523,7 @@ void companion_register_verbs() {
     scenario_register_step_verb("avcapt", verb_avcapt);
     scenario_register_step_verb("clock", verb_clock);
     scenario_register_step_verb("answered", verb_answered, true);
+    scenario_register_step_verb("settled", verb_settled, true);
     scenario_register_step_verb("movie", verb_movie, true);
 }
 

@@ -1343,7 +1343,7 @@ class Run:
         cards = [card for card in self.inserted if os.path.exists(os.path.join(self.root, "media", card[0]))]
         for image, kind in cards + cards:
             text = (f"insert card {kind} {image}\nwait mark \"drawsrv\" 10\nwait mark \"-> App Start Comp.\" 30\n"
-                    f"wait 3\n{enter}wait 1\n{enter}wait 15\npoweroff\nsuspended 60\n")
+                    f"wait 3\n{enter}wait 1\n{enter}settled 15\npoweroff\nsuspended 60\n")
             status, timed_out, elapsed, out, err = self.camera(text, "check-" + image, 300, None)
             self.elapsed += elapsed
             if timed_out or status != 0:

@@ -624,6 +624,51 @@ struct KeyedScreen {
     }
 };
 
+// `settled` waits, pressing nothing, until what a power-on started has ended: no step of the
+// repair running (a question or a dialog that waits for a key is an end, the timed dialog is
+// waited out), no change of application, and the screens unchanged for 2 s since the line
+// began; at most its seconds, after which it goes on as a wait does, never failing.
+TEST_F(CompanionMachine, SettledWaitsUntilTheRepairsStepsEndAndTheScreensStay) {
+    posix::blog_install();
+    using States = std::vector<std::pair<int, int>>;
+    const States back = {{35, 1402}, {1, 212}, {1, 131}, {15, 372}};
+    const struct {
+        const char* what;
+        States now;        // the states up as the line begins
+        States later;      // the states logged `later_ms` after it began
+        int later_ms;
+        const char* line;
+        int64_t took_ms;   // when the line ends
+    } rows[] = {
+        {"the shooting screen at rest", {{1, 131}, {15, 372}}, {}, 0, "settled 15\n", 2000},
+        {"a check, then its question", {{1, 212}, {1, 184}, {35, 1445}}, {{35, 1440}}, 3000, "settled 15\n", 5000},
+        {"a check, then the shooting screen", {{1, 212}, {1, 184}, {35, 1445}}, back, 3000, "settled 15\n", 5000},
+        {"the timed dialog waited out", {{1, 212}, {1, 184}, {35, 1437}}, back, 2500, "settled 15\n", 4500},
+        {"an application change under way", {{1, 212}}, {{1, 131}, {15, 372}}, 1500, "settled 15\n", 3500},
+        {"a check that runs past the line", {{1, 212}, {1, 184}, {35, 1445}}, {}, 0, "settled 4\n", 4000},
+        {"a question up before the line", {{1, 212}, {1, 184}, {35, 1442}}, {}, 0, "settled 15\n", 2000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& [type, state] : row.now) log_screen(type, state);
+        KeyedScreen screen{&*companion_, "ENTER", row.later, row.later_ms, {}, 0};
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, KeyedScreen::thread, &screen), 0);
+        const int64_t t0 = sys::monotonic_ns();
+        sim::ScenarioResult r = sim::scenario_run_text(row.line);
+        const int64_t took = sys::monotonic_ns() - t0;
+        sys::thread_join(h);
+        EXPECT_FALSE(r.ended) << r.message;
+        EXPECT_GE(took, row.took_ms * kMs);
+        EXPECT_LE(took, row.took_ms * kMs + 100 * kMs);
+        const std::vector<std::string> keys = companion_->pressed_keys();
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), "ENTER"), keys.end()) << "nothing pressed";
+    }
+    sim::ScenarioResult r = sim::scenario_run_text("settled soon\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("settled takes SECONDS"), std::string::npos) << r.message;
+}
+
 // `movie ready` returns once the top screen is at its recording state and the live view idle
 // and both have stayed (a MOVIE sooner would start nothing), and fails the line with the
 // states it saw when they never come.
