@@ -322,7 +322,7 @@ struct Waiter {
     int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
-    DeviceAction* action = nullptr;  // the device's work due at the deadline (wake_one_at)
+    DeviceAction* action = nullptr;  // the device's work due at the deadline (wait, wake_one_at)
     // Its thread's machine, and whether that machine's end stops it (retired: it has).
     uint64_t generation = 0;
     bool retires = false;
@@ -468,7 +468,9 @@ void run_device_action_locked(KernelLock& lock, std::multimap<int64_t, Waiter*>:
     const int own_points = t_points_in_turn;
     const bool own_retires = t_retires;
     if (t_action_runner.serial == 0) t_action_runner.serial = k.next_serial++;
-    t_action_runner.rank = kRankDevice;
+    // The rank of the thread it stands in for: a device's, or the interrupt thread's (its
+    // timers), so that a thread the work wakes preempts it or waits as it would that thread.
+    t_action_runner.rank = w->runner != nullptr ? w->runner->rank : kRankDevice;
     t_runner = &t_action_runner;
     t_rt_priority = 0;
     t_points_in_turn = 0;
@@ -797,7 +799,7 @@ void tell_joiners_parked(KernelLock& lock);
 
 }  // namespace
 
-bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
+bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns, DeviceAction* action) {
     Kernel& k = kernel();
     if (t_retires && t_generation < k.generation) park_for_good(lock, true);
     if (deadline_ns >= 0 && deadline_ns <= monotonic_ns()) return false;
@@ -813,6 +815,7 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (deadline_ns >= 0) {
         w.timed_it = k.timed.emplace(deadline_ns, &w);
         w.has_deadline = true;
+        w.action = action;
     }
     w.generation = t_generation;
     w.retires = t_retires;
