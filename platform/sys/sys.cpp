@@ -66,7 +66,8 @@ struct Kernel {
     Schedule schedule;
     uint64_t random_state = 0;
     uint64_t next_serial = 1;
-    std::atomic<uint64_t> switches{0};
+    std::atomic<uint64_t> switches{0};     // the turn given to another thread than the last
+    uint64_t last_turn = 0;                 // the serial of the thread the turn went to last
     int runnable = 0;                       // tracked threads not blocked in a wait
     // Of those, the real-time ones by their intended priority (index 0 unused): what a
     // creator waits on after starting a thread above its own priority.
@@ -205,11 +206,20 @@ size_t pick_ready() {
     }
 }
 
+// Counts the turn going to `r`. Kernel lock held.
+void count_turn(Runner* r) {
+    Kernel& k = kernel();
+    // A thread given the turn back after its own wait (a wake-up it caused itself, a device
+    // action it ran) is no switch: no other thread ran meanwhile.
+    if (r->serial != k.last_turn) k.switches.fetch_add(1, std::memory_order_relaxed);
+    k.last_turn = r->serial;
+}
+
 // Gives the turn to `r`, which nobody else holds now. Kernel lock held.
 void give_turn(Runner* r) {
     Kernel& k = kernel();
     k.running.store(r);
-    k.switches.fetch_add(1, std::memory_order_relaxed);
+    count_turn(r);
     r->word.fetch_add(1, std::memory_order_release);
     futex_tell(&r->word);
 }
@@ -275,7 +285,7 @@ void come_back_locked(KernelLock& lock) {
     if (!turns_taken() || me == nullptr || k.running.load() == me) return;
     if (k.running.load() == nullptr && k.ready.empty()) {
         k.running.store(me);
-        k.switches.fetch_add(1, std::memory_order_relaxed);
+        count_turn(me);
         return;
     }
     k.returned.push_back(me);

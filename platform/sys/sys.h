@@ -74,7 +74,8 @@ bool parse_schedule(const char* text, Schedule* out, std::string* error);
 void set_schedule(const Schedule& schedule);
 Schedule schedule();
 // How many times the turn went from one thread to another since the start (the cost of the
-// turns; what the cases look at).
+// turns; what the cases look at). A thread given the turn back with no other between (after a
+// wait that it ended itself) counts none.
 uint64_t turn_switches();
 
 // A switch point for a wake-up: when the caller holds the turn and a thread of a higher rank
