@@ -38,6 +38,17 @@ struct IrqAction {
     std::string name;
 };
 
+// The interrupt thread's work at a timer's tick, done on virtual time by the thread whose
+// wait moves the clock to that tick (sys::DeviceAction): it runs the tick's timers itself, in
+// softirq context and with the interrupt thread's rank, and the interrupt thread sleeps on.
+// A driver that polls through a timer (the HDMI link's executor arms one for each reading)
+// would otherwise hand the turn to the interrupt thread and on to the timer's worker at
+// every tick, two hand-overs where the worker that waits for its timer needs none.
+struct TimerTick final : sys::DeviceAction {
+    bool may_run_here() override { return klib::takes_interrupts_at_once(); }
+    void run() override;
+};
+
 // The one processor. Fields under the interrupt lock unless marked.
 struct Cpu {
     // A host lock: taken with interrupts off, where no switch of the turns happens
@@ -56,7 +67,8 @@ struct Cpu {
     std::set<unsigned int> pending_lines;
     bool softirq_work = false;
     int64_t next_timer_ns = -1;
-    sys::WaitQueue wake;
+    sys::WaitQueue wake;  // the interrupt thread's, alone
+    TimerTick timer_tick;
 
     std::once_flag started;
 };
@@ -185,7 +197,16 @@ void timers_changed() {
     start_cpu_thread();
     sys::KernelLock lock = sys::kernel_lock();
     c.next_timer_ns = next;
-    cpu_kick_locked(lock);
+    // On real time the interrupt thread is woken to look. On virtual time its wait moves to
+    // the earliest tick instead, sooner only (a later one it finds when it wakes, as it would
+    // have found none), and the tick may be done by the thread whose wait brings the clock
+    // there (TimerTick): no wake-up now only to look and sleep again, two hand-overs at each
+    // timer armed. A tick due already wakes it now.
+    if (sys::time_mode() != sys::TimeMode::Virtual) {
+        cpu_kick_locked(lock);
+    } else if (next >= 0) {
+        c.wake.wake_one_at(lock, next, &c.timer_tick);
+    }
 }
 
 void run_timers() {
@@ -243,6 +264,20 @@ void handle_lines(const std::set<unsigned int>& lines) {
     }
 }
 
+// The interrupt thread's round with interrupts off: the handlers of the lines taken, then
+// the tasklets and the timers due.
+void run_interrupt_round(const std::set<unsigned int>& lines) {
+    unsigned long flags = klib_irq_save();
+    t_in_irq = true;
+    handle_lines(lines);
+    t_in_irq = false;
+    t_in_softirq = true;
+    run_tasklets();
+    run_timers();
+    t_in_softirq = false;
+    klib_irq_restore(flags);
+}
+
 void* cpu_main(void*) {
     Cpu& c = cpu();
     for (;;) {
@@ -252,22 +287,33 @@ void* cpu_main(void*) {
             for (;;) {
                 bool timer_due = c.next_timer_ns >= 0 && c.next_timer_ns <= sys::monotonic_ns();
                 if (!c.pending_lines.empty() || c.softirq_work || timer_due) break;
-                c.wake.wait(lock, c.next_timer_ns);
+                c.wake.wait(lock, c.next_timer_ns, &c.timer_tick);
             }
             lines.swap(c.pending_lines);
             c.softirq_work = false;
         }
-        unsigned long flags = klib_irq_save();
-        t_in_irq = true;
-        handle_lines(lines);
-        t_in_irq = false;
-        t_in_softirq = true;
-        run_tasklets();
-        run_timers();
-        t_in_softirq = false;
-        klib_irq_restore(flags);
+        run_interrupt_round(lines);
     }
     return nullptr;
+}
+
+// The round the interrupt thread would make at the tick, when a timer is due there still. A
+// tick that moved later since (its timer deleted, another armed) is the interrupt thread's
+// deadline again; with no timer left it sleeps on, as it would have after a look.
+void TimerTick::run() {
+    Cpu& c = cpu();
+    std::set<unsigned int> lines;
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        if (c.next_timer_ns < 0) return;
+        if (c.next_timer_ns > sys::monotonic_ns()) {
+            c.wake.wake_one_at(lock, c.next_timer_ns, this);
+            return;
+        }
+        lines.swap(c.pending_lines);
+        c.softirq_work = false;
+    }
+    run_interrupt_round(lines);
 }
 
 // At a thread's last release of the interrupt lock (still held once): the interrupts and

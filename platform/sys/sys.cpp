@@ -66,7 +66,8 @@ struct Kernel {
     Schedule schedule;
     uint64_t random_state = 0;
     uint64_t next_serial = 1;
-    std::atomic<uint64_t> switches{0};
+    std::atomic<uint64_t> switches{0};     // the turn given to another thread than the last
+    uint64_t last_turn = 0;                 // the serial of the thread the turn went to last
     int runnable = 0;                       // tracked threads not blocked in a wait
     // Of those, the real-time ones by their intended priority (index 0 unused): what a
     // creator waits on after starting a thread above its own priority.
@@ -205,11 +206,20 @@ size_t pick_ready() {
     }
 }
 
+// Counts the turn going to `r`. Kernel lock held.
+void count_turn(Runner* r) {
+    Kernel& k = kernel();
+    // A thread given the turn back after its own wait (a wake-up it caused itself, a device
+    // action it ran) is no switch: no other thread ran meanwhile.
+    if (r->serial != k.last_turn) k.switches.fetch_add(1, std::memory_order_relaxed);
+    k.last_turn = r->serial;
+}
+
 // Gives the turn to `r`, which nobody else holds now. Kernel lock held.
 void give_turn(Runner* r) {
     Kernel& k = kernel();
     k.running.store(r);
-    k.switches.fetch_add(1, std::memory_order_relaxed);
+    count_turn(r);
     r->word.fetch_add(1, std::memory_order_release);
     futex_tell(&r->word);
 }
@@ -275,7 +285,7 @@ void come_back_locked(KernelLock& lock) {
     if (!turns_taken() || me == nullptr || k.running.load() == me) return;
     if (k.running.load() == nullptr && k.ready.empty()) {
         k.running.store(me);
-        k.switches.fetch_add(1, std::memory_order_relaxed);
+        count_turn(me);
         return;
     }
     k.returned.push_back(me);
@@ -322,7 +332,7 @@ struct Waiter {
     int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
-    DeviceAction* action = nullptr;  // the device's work due at the deadline (wake_one_at)
+    DeviceAction* action = nullptr;  // the device's work due at the deadline (wait, wake_one_at)
     // Its thread's machine, and whether that machine's end stops it (retired: it has).
     uint64_t generation = 0;
     bool retires = false;
@@ -468,7 +478,9 @@ void run_device_action_locked(KernelLock& lock, std::multimap<int64_t, Waiter*>:
     const int own_points = t_points_in_turn;
     const bool own_retires = t_retires;
     if (t_action_runner.serial == 0) t_action_runner.serial = k.next_serial++;
-    t_action_runner.rank = kRankDevice;
+    // The rank of the thread it stands in for: a device's, or the interrupt thread's (its
+    // timers), so that a thread the work wakes preempts it or waits as it would that thread.
+    t_action_runner.rank = w->runner != nullptr ? w->runner->rank : kRankDevice;
     t_runner = &t_action_runner;
     t_rt_priority = 0;
     t_points_in_turn = 0;
@@ -797,7 +809,7 @@ void tell_joiners_parked(KernelLock& lock);
 
 }  // namespace
 
-bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
+bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns, DeviceAction* action) {
     Kernel& k = kernel();
     if (t_retires && t_generation < k.generation) park_for_good(lock, true);
     if (deadline_ns >= 0 && deadline_ns <= monotonic_ns()) return false;
@@ -813,6 +825,7 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (deadline_ns >= 0) {
         w.timed_it = k.timed.emplace(deadline_ns, &w);
         w.has_deadline = true;
+        w.action = action;
     }
     w.generation = t_generation;
     w.retires = t_retires;

@@ -74,7 +74,8 @@ bool parse_schedule(const char* text, Schedule* out, std::string* error);
 void set_schedule(const Schedule& schedule);
 Schedule schedule();
 // How many times the turn went from one thread to another since the start (the cost of the
-// turns; what the cases look at).
+// turns; what the cases look at). A thread given the turn back with no other between (after a
+// wait that it ended itself) counts none.
 uint64_t turn_switches();
 
 // A switch point for a wake-up: when the caller holds the turn and a thread of a higher rank
@@ -178,10 +179,11 @@ class WaitQueue;
 void wake_ready_creators(KernelLock& lock);
 
 // A device model's work that ends at a later instant (a bus frame's end after its transfer
-// time), for the device's thread waiting in a queue (WaitQueue::wake_one_at). Under virtual
-// time, when the clock moves to that instant because a thread blocks and nothing else is
-// ready, that thread (the last to block, whose wait hands the turn on) runs the work itself,
-// as the device's thread would: at that instant, above every task, with the turn held, so no
+// time, a kernel timer's tick), for the device's thread waiting in a queue (WaitQueue::wait
+// with a deadline, WaitQueue::wake_one_at). Under virtual time, when the clock moves to that
+// instant because a thread blocks and nothing else is ready, that thread (the last to block,
+// whose wait hands the turn on) runs the work itself, as the device's thread would: at that
+// instant, with that thread's rank (above every task), with the turn held, so no
 // thread wakes only to run it and hand the turn back. The device's thread does the work where
 // that cannot be: on real time, when the blocking thread holds a Mutex or has preemption off,
 // waits for a Mutex, is inside another action or refuses it (may_run_here), or when another
@@ -230,7 +232,11 @@ public:
     // Blocks until woken or until the monotonic deadline (ns since start; negative: none).
     // The kernel lock must be held; it is released while blocked. Returns false on time-out.
     // Spurious wake-ups do not happen: callers still re-check their condition in a loop.
-    bool wait(KernelLock& lock, int64_t deadline_ns = -1);
+    // With an action, the work the caller (a device's thread) does when its deadline comes:
+    // under virtual time the thread whose wait lets the clock reach the deadline may run the
+    // action there and then instead (the caller then stays blocked, its deadline gone), as
+    // DeviceAction says and as for wake_one_at.
+    bool wait(KernelLock& lock, int64_t deadline_ns = -1, DeviceAction* action = nullptr);
     // Wakes the oldest waiter / every waiter. Kernel lock held. Returns whether one woke.
     // With `later`, their threads are told when it notifies (after the lock's release).
     bool wake_one(KernelLock& lock, DeferredWakes* later = nullptr);

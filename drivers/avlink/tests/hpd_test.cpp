@@ -84,6 +84,28 @@ TEST_F(HotPlug, ALevelIsReportedAfterTheCountOfEqualReadingsAndAGlitchIsNot) {
     EXPECT_EQ(poll_now(), 0);
 }
 
+// The watch's executor waits for its timer between readings: on virtual time the worker that
+// waits runs the timer's tick itself, so an idle line's readings hand the turn to no other
+// thread (the interrupt thread woke at each timer armed and at each tick, and woke the worker).
+TEST_F(HotPlug, AnIdleLinesReadingsHandTheTurnToNoOtherThread) {
+    EXPECT_EQ(read_record().level, 0u);  // what open leaves readable
+    ASSERT_EQ(start(100, 3), 0);
+    sys::sleep_ns(50 * kMs);
+    const uint64_t before = sys::turn_switches();
+    sys::sleep_ns(2000 * kMs);  // twenty readings
+    EXPECT_LT(sys::turn_switches() - before, 10u);
+
+    // And the watch reads on: a sink plugged is reported after its three readings.
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
+    const int64_t plugged = sys::monotonic_ns();
+    pollfd p{fd_, POLLIN, 0};
+    ASSERT_EQ(posix::poll(&p, 1, 2000), 1);
+    const int64_t took = sys::monotonic_ns() - plugged;
+    EXPECT_GE(took, 200 * kMs);
+    EXPECT_LE(took, 300 * kMs);
+    EXPECT_EQ(read_record().level, 1u);
+}
+
 TEST_F(HotPlug, AfterSuspendAndResumeAStartedClientReportsTheHighLevelAnew) {
     sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
     ASSERT_EQ(start(20, 2), 0);

@@ -241,6 +241,97 @@ TEST_F(KernelContext, TimersFireOnTheirTickOfVirtualTime) {
     EXPECT_EQ(del_timer_sync(&timer), 0);
 }
 
+// A worker that arms a timer and waits for its function, which wakes it, as a driver's
+// executor waits for its poll's timer; and what the function saw.
+struct TickWaiter {
+    unsigned long first = 0;  // ticks after the start the timer is armed for
+    unsigned long then = 0;   // armed again for this many, when not 0, before the wait
+    timer_list timer;
+    wait_queue_head_t wq;
+    std::atomic<int> runs{0};
+    std::thread::id self;
+    std::thread::id ran_on;
+    bool in_softirq_off = false;  // the function ran in softirq context, interrupts off
+    unsigned long started = 0;
+    unsigned long ran_at = 0;
+    unsigned long woke_at = 0;
+};
+
+void tick_fn(unsigned long data) {
+    auto* w = reinterpret_cast<TickWaiter*>(data);
+    w->ran_on = std::this_thread::get_id();
+    w->ran_at = jiffies;
+    w->in_softirq_off = in_softirq() && !in_irq() && irqs_disabled();
+    w->runs++;
+    wake_up(&w->wq);
+}
+
+void* tick_waiter_main(void* p) {
+    auto* w = static_cast<TickWaiter*>(p);
+    w->self = std::this_thread::get_id();
+    w->started = jiffies;
+    mod_timer(&w->timer, w->started + w->first);
+    if (w->then != 0) mod_timer(&w->timer, w->started + w->then);
+    wait_event(w->wq, w->runs.load() > 0);
+    w->woke_at = jiffies;
+    return nullptr;
+}
+
+void* sleep_until_main(void* p) {
+    sys::sleep_until_ns(*static_cast<int64_t*>(p));
+    return nullptr;
+}
+
+struct TickCase {
+    const char* name;
+    unsigned long first, then;
+    bool sleep_to_the_tick;  // another thread's sleep ends at the same instant
+    bool on_waiter;          // the function runs on the waiting worker's thread
+};
+
+// The thread whose wait brings the virtual clock to a timer's tick runs the tick's timers
+// itself, as the interrupt thread would (softirq context, at the tick, once); the interrupt
+// thread does where another deadline ends at the same instant, and the turns order those.
+TEST_F(KernelContext, ATimersTickRunsOnTheThreadWaitingForItWhereItEndsAlone) {
+    const TickCase cases[] = {
+        {"the waiting worker runs its timer", 10, 0, false, true},
+        {"a timer armed again later runs at its later tick", 5, 12, false, true},
+        {"a timer armed again sooner runs at its sooner tick", 12, 5, false, true},
+        {"a sleep ending at the tick", 10, 0, true, false},
+    };
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickWaiter w;
+        w.first = c.first;
+        w.then = c.then;
+        init_waitqueue_head(&w.wq);
+        setup_timer(&w.timer, tick_fn, reinterpret_cast<unsigned long>(&w));
+        const unsigned long due = jiffies + (c.then != 0 ? c.then : c.first);
+        int64_t sleep_end = int64_t(due) * (sys::kNsPerSec / HZ);
+        sys::ThreadHandle sleeper = nullptr;
+        if (c.sleep_to_the_tick) {
+            ASSERT_EQ(sys::thread_create(&sleeper, {}, sleep_until_main, &sleep_end), 0);
+        }
+        sys::ThreadHandle worker;
+        ASSERT_EQ(sys::thread_create(&worker, {}, tick_waiter_main, &w), 0);
+        ASSERT_EQ(sys::thread_join(worker), 0);
+        if (sleeper != nullptr) {
+            ASSERT_EQ(sys::thread_join(sleeper), 0);
+        }
+        ASSERT_EQ(w.started + (c.then != 0 ? c.then : c.first), due) << "the worker started at once";
+        EXPECT_EQ(w.runs.load(), 1);
+        EXPECT_EQ(w.ran_at, due);
+        EXPECT_EQ(w.woke_at, due);
+        EXPECT_TRUE(w.in_softirq_off);
+        EXPECT_FALSE(timer_pending(&w.timer));
+        if (c.on_waiter) {
+            EXPECT_EQ(w.ran_on, w.self) << "the interrupt thread slept through the tick";
+        } else {
+            EXPECT_NE(w.ran_on, w.self) << "the interrupt thread ran the tick";
+        }
+    }
+}
+
 struct Sleeper {
     wait_queue_head_t wq;
     semaphore sem;
