@@ -527,14 +527,21 @@ uint64_t mix(uint64_t h, const void* p, size_t n) {
 class CardCuts : public CardReaders, public ::testing::WithParamInterface<CutSweep> {
 protected:
     static constexpr uint32_t kRunSectors = 2048;  // the sectors of a read when a state is hashed
-    // The state of the card image `image`, with `flash_writes` of the flash's applied.
-    uint64_t cut_state(const std::string& image, size_t flash_writes) {
-        const std::string copy = (root_ / "state.img").string();
-        if (!copy_from(image, 0, copy)) return 0;
-        uint64_t h = mix(0xCBF29CE484222325ull, &flash_writes, sizeof flash_writes);
+    // The card's part of the state of the card image `image`, which the mount's check may
+    // write: every sector the mount and the digest read is marked in `read`, every one the
+    // mount wrote in `written` (bitmaps of the image's sectors, cleared here). The digest is
+    // a function of the bytes of the sectors read alone (the kit's run on them is the same
+    // run whatever the other sectors hold).
+    uint64_t card_digest(const std::string& image, std::vector<uint64_t>* read, std::vector<uint64_t>* written) {
+        uint64_t h = 0xCBF29CE484222325ull;
         PF_MEDIA media;
         pf_media_init(&media);
-        if (!pf_media_open_file(&media, copy.c_str(), false)) return 0;
+        if (!pf_media_open_file(&media, image.c_str(), false)) return 0;
+        const size_t words = (size_t(media.total_sectors) + 63) / 64;
+        read->assign(words, 0);
+        written->assign(words, 0);
+        media.read_marks = read->data();
+        media.write_marks = written->data();
         std::unique_ptr<PF_HOST> host(new PF_HOST);
         PF_PORT port{};
         if (pf_host_start(host.get(), &port, 0) == 0 && pf_host_attach(host.get(), 0, &media) == 0 &&
@@ -640,7 +647,6 @@ protected:
             pf_unmount('A', PF_UNMOUNT_FORCE);
         }
         pf_media_close(&media);
-        std::filesystem::remove(copy);
         return h;
     }
 };
@@ -663,35 +669,64 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
     std::vector<std::pair<uint64_t, std::vector<int>>> states;
     int mounted = 0;  // the cuts whose state was read by a mount of the card
     {
-        // One copy of the card, taken along the journal write by write.
+        // One copy of the card, taken along the journal write by write, and a second one that
+        // the mount's check mends (the sectors it wrote are taken back from the first after
+        // each state, so the two are the same between states).
         ASSERT_NO_FATAL_FAILURE(rebuild(journal, 0));
-        const std::string along = (root_ / "along.img").string();
+        const std::string along = (root_ / "along.img").string(), mended = (root_ / "state.img").string();
         ASSERT_TRUE(copy_from(card(), 0, along));
-        const int fd = ::open(along.c_str(), O_RDWR);
+        ASSERT_TRUE(copy_from(card(), 0, mended));
+        const int fd = ::open(along.c_str(), O_RDWR), mended_fd = ::open(mended.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
+        ASSERT_GE(mended_fd, 0);
         size_t flash_writes = 0, at = journal.mark + 1;
-        // A state is a function of the card's bytes and the flash's count: a card write that
-        // stores the bytes already there, with no flash write since, leaves the state before
-        // it, which is taken again without a mount.
-        uint64_t last_state = 0;
-        size_t last_flash_writes = SIZE_MAX;
-        bool card_changed = true;
-        std::vector<uint8_t> there;
+        // A state is a function of the flash's count and of the bytes of the card's sectors
+        // that its mount and digest read: the kit's run on the same bytes reads the same
+        // sectors again and gives the same digest. A card write that changes no sector the
+        // last mount read leaves the card's part of the state as it was, which is taken again
+        // without a mount.
+        // CAMERA_CUT_MOUNT_EVERY set mounts at every cut as well, and checks that a cut taken
+        // without a mount gives the digest a mount gives.
+        const bool mount_every = std::getenv("CAMERA_CUT_MOUNT_EVERY") != nullptr;
+        uint64_t card_part = 0;
+        bool read_changed = true;
+        std::vector<uint64_t> read, written;
+        auto marked = [](const std::vector<uint64_t>& marks, uint64_t sector) {
+            return sector / 64 < marks.size() && (marks[sector / 64] >> (sector % 64) & 1) != 0;
+        };
+        std::vector<uint8_t> there, sector_bytes(PF_SECTOR_SIZE);
+        // The card's part of the state of the mended copy, its check's writes taken back.
+        auto digest = [&] {
+            const uint64_t h = card_digest(mended, &read, &written);
+            for (uint64_t sector = 0; sector < written.size() * 64; ++sector) {
+                if (written[sector / 64] == 0) sector |= 63;  // a word of sectors not written
+                if (!marked(written, sector)) continue;
+                const off_t pos = off_t(sector * PF_SECTOR_SIZE);
+                if (::pread(fd, sector_bytes.data(), PF_SECTOR_SIZE, pos) != ssize_t(PF_SECTOR_SIZE) ||
+                    ::pwrite(mended_fd, sector_bytes.data(), PF_SECTOR_SIZE, pos) != ssize_t(PF_SECTOR_SIZE))
+                    return uint64_t{0};
+            }
+            return h;
+        };
         for (int n = 0; n <= std::min(sweep.last, writes); ++n) {
             // The flash's writes before the card's n-th after the mark.
             for (; at < journal.records.size() && journal.records[at].medium != sim::kJournalVxCard; ++at)
                 flash_writes += journal.records[at].medium == sim::kJournalFlash;
             if (n >= sweep.first) {
-                const bool same = !card_changed && flash_writes == last_flash_writes;
-                const uint64_t state = same ? last_state : cut_state(along, flash_writes);
-                ASSERT_NE(state, 0u) << "cut " << n;
-                mounted += !same;
+                if (read_changed) {
+                    card_part = digest();
+                    ASSERT_NE(card_part, 0u) << "cut " << n;
+                    ++mounted;
+                    read_changed = false;
+                } else if (mount_every) {
+                    const std::vector<uint64_t> kept_read = read;
+                    EXPECT_EQ(digest(), card_part) << "cut " << n << ": its write changed no sector read before";
+                    EXPECT_TRUE(read == kept_read) << "cut " << n << ": the same sectors read";
+                }
+                const uint64_t state = mix(card_part, &flash_writes, sizeof flash_writes);
                 auto seen = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == state; });
                 if (seen == states.end()) states.push_back({state, {n}});
                 else seen->second.push_back(n);
-                last_state = state;
-                last_flash_writes = flash_writes;
-                card_changed = false;
             }
             if (at < journal.records.size()) {
                 const sim::MediaJournalRecord& r = journal.records[at];
@@ -700,14 +735,19 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
                 there.resize(r.bytes);
                 if (::pread(fd, there.data(), r.bytes, off_t(r.byte_pos)) != ssize_t(r.bytes) ||
                     std::memcmp(there.data(), bytes, r.bytes) != 0) {
-                    card_changed = true;
                     ASSERT_EQ(::pwrite(fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                    ASSERT_EQ(::pwrite(mended_fd, bytes, r.bytes, off_t(r.byte_pos)), ssize_t(r.bytes));
+                    // (A write past the image, which the mount never saw, is taken as read.)
+                    for (uint64_t sector = r.byte_pos / PF_SECTOR_SIZE; sector * PF_SECTOR_SIZE < r.byte_pos + r.bytes; ++sector)
+                        read_changed = read_changed || sector / 64 >= read.size() || marked(read, sector);
                 }
             }
             ++at;
         }
         ::close(fd);
+        ::close(mended_fd);
         std::filesystem::remove(along);
+        std::filesystem::remove(mended);
     }
     const double state_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - journalled).count();
     // Every state runs, a failing one too: the case names them all at its end.
@@ -744,8 +784,9 @@ TEST_P(CardCuts, EveryCutOfTheOperationIsMendedAndTheCardReadsWhole) {
         if (result->total_part_count() != parts) failed += names;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s: %zu cut states of %d cuts (%d read by a mount), %d restarts in %.1f s (the states %.1f s, the "
-                "camera %.1f s, the checks %.1f s)\n",
+    std::printf("%s: %zu cut states of %d cuts (%d read by a mount, the others' card writes changing no sector the "
+                "mount before them read), %d restarts in %.1f s (the states %.1f s, the camera %.1f s, the checks "
+                "%.1f s)\n",
                 sweep.name, states.size(), std::min(sweep.last, writes) - sweep.first + 1, mounted, runs, seconds,
                 state_seconds, restart_seconds, check_seconds);
     EXPECT_TRUE(failed.empty()) << "the cut points that failed:" << failed;

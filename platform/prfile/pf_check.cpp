@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_internal.h"
 
 namespace {
@@ -187,22 +188,69 @@ struct Check {
         return 0;
     }
 
-    // Clusters no holder has are freed; on exFAT the bitmap says which are held.
+    // Clusters no holder has are freed; on exFAT the bitmap says which are held. The table's
+    // sector (or the bitmap's) is taken from the cache once for the clusters it covers, not
+    // once a cluster, and a FAT sector is taken only when it covers a cluster no holder has,
+    // as a lookup of each such cluster would take it: the same sectors are read and written.
     int32_t free_the_rest() {
-        for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
-            if (vol->fs_type == PF_FMT_EXFAT) {
-                const uint32_t bit = c - 2;
-                uint8_t* page = pf_cache_get(vol, pf_cluster_sector(vol, vol->bitmap_cluster) +
-                                                      bit / 8 / PF_SECTOR_SIZE, PF_PAGE_FAT, false);
+        const uint32_t last = vol->num_clusters + 1;
+        if (vol->fs_type == PF_FMT_EXFAT) {
+            const uint32_t base = pf_cluster_sector(vol, vol->bitmap_cluster);
+            constexpr uint32_t kPerSector = PF_SECTOR_SIZE * 8;
+            for (uint32_t c = 2; c <= last;) {
+                const uint32_t sector = (c - 2) / kPerSector;
+                const uint32_t end = c - 2 + kPerSector - (c - 2) % kPerSector + 2;   // the next sector's first
+                uint8_t* page = pf_cache_get(vol, base + sector, PF_PAGE_FAT, false);
                 if (!page) return PF_ERR_EIO;
-                const bool set = (page[bit / 8 % PF_SECTOR_SIZE] >> (bit % 8)) & 1;
-                if (set != is_held(c) && pf_bitmap_set(vol, c, 1, is_held(c)) != 0) return PF_ERR_EIO;
+                for (; c < end && c <= last; ++c) {
+                    const uint32_t bit = c - 2;
+                    const bool set = (page[bit / 8 % PF_SECTOR_SIZE] >> (bit % 8)) & 1;
+                    if (set == is_held(c)) continue;
+                    if (pf_bitmap_set(vol, c, 1, is_held(c)) != 0) return PF_ERR_EIO;
+                    page = pf_cache_get(vol, base + sector, PF_PAGE_FAT, false);   // as the set left it
+                    if (!page) return PF_ERR_EIO;
+                }
+            }
+            return 0;
+        }
+        if (vol->fs_type == PF_FMT_FAT12) {
+            // Entries of a byte and a half, some across two sectors: one lookup each.
+            for (uint32_t c = 2; c <= last; ++c) {
+                if (is_held(c)) continue;
+                uint32_t v;
+                if (pf_fat_get(vol, c, &v) != 0) return PF_ERR_EIO;
+                if (v != 0 && v != bad_value(vol) && pf_fat_set(vol, c, 0) != 0) return PF_ERR_EIO;
+            }
+            return 0;
+        }
+        // FAT16 and FAT32 entries never straddle a sector.
+        const uint32_t entry_bytes = vol->fs_type == PF_FMT_FAT16 ? 2 : 4, per_sector = PF_SECTOR_SIZE / entry_bytes;
+        for (uint32_t c = 2; c <= last;) {
+            if (c % 64 == 0 && held[c / 64] == ~uint64_t(0)) {   // 64 clusters held together
+                c += 64;
                 continue;
             }
-            if (is_held(c)) continue;
-            uint32_t v;
-            if (pf_fat_get(vol, c, &v) != 0) return PF_ERR_EIO;
-            if (v != 0 && v != bad_value(vol) && pf_fat_set(vol, c, 0) != 0) return PF_ERR_EIO;
+            if (is_held(c)) {
+                ++c;
+                continue;
+            }
+            const uint32_t sector = vol->fat_start + c / per_sector, end = (c / per_sector + 1) * per_sector;
+            const uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
+            if (!page) return PF_ERR_EIO;
+            static const uint8_t kZeros[PF_SECTOR_SIZE] = {};
+            if (memcmp(page, kZeros, PF_SECTOR_SIZE) == 0) {   // every entry free: nothing to free
+                c = end;
+                continue;
+            }
+            for (; c < end && c <= last; ++c) {
+                if (is_held(c)) continue;
+                const uint8_t* p = page + c % per_sector * entry_bytes;
+                const uint32_t v = entry_bytes == 2 ? uint32_t(p[0] | p[1] << 8) : ByteOrder_ReadLE32(p) & 0x0FFFFFFF;
+                if (v == 0 || v == bad_value(vol)) continue;
+                if (pf_fat_set(vol, c, 0) != 0) return PF_ERR_EIO;
+                page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);   // as the set left it
+                if (!page) return PF_ERR_EIO;
+            }
         }
         return 0;
     }

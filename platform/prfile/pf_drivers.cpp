@@ -18,6 +18,11 @@ PF_MEDIA* media_of(PDM_DISK* disk) { return reinterpret_cast<PF_MEDIA*>(disk->tb
 
 int32_t op_zero(PDM_DISK*) { return 0; }
 
+void mark(uint64_t* marks, uint32_t sector, uint32_t count) {
+    if (marks == nullptr) return;
+    for (uint32_t s = sector; s < sector + count; ++s) marks[s / 64] |= uint64_t(1) << (s % 64);
+}
+
 bool all_zero(const uint8_t* p, uint64_t n) {
     return n == 0 || (p[0] == 0 && memcmp(p, p + 1, size_t(n - 1)) == 0);
 }
@@ -28,6 +33,7 @@ int32_t op_read(PDM_DISK* disk, uint8_t* buf, uint32_t sector, uint32_t count, u
     *done = 0;
     ++m->read_calls;
     if (uint64_t(sector) + count > m->total_sectors) return -1;
+    mark(m->read_marks, sector, count);   // what it answers depends on them, a failure too
     if (m->fail_reads_after >= 0 && int64_t(m->sectors_read) >= m->fail_reads_after) return -1;
     if (m->fail_sector != 0xFFFFFFFF && m->fail_sector >= sector && m->fail_sector - sector < count)
         return -1;
@@ -58,6 +64,7 @@ int32_t op_write(PDM_DISK* disk, const uint8_t* buf, uint32_t sector, uint32_t c
     ++m->write_calls;
     if (uint64_t(sector) + count > m->total_sectors || m->write_protect) return -1;
     if (m->fail_writes_after >= 0 && int64_t(m->sectors_written) >= m->fail_writes_after) return -1;
+    mark(m->write_marks, sector, count);
     for (uint32_t i = 0; i < count; ++i) {
         m->sectors_written++;
         if (m->writes_left == 0) continue;   // lost to the power cut

@@ -30,6 +30,12 @@ struct PF_MEDIA {
     uint32_t fail_sector;       // a sector whose reads fail (0xFFFFFFFF: none)
     // Counters.
     uint64_t read_calls, write_calls, sectors_read, sectors_written;
+    // When set, bitmaps of total_sectors bits that the caller owns: a bit is set for each
+    // sector the kit asked to read (a read that failed too), and for each one it wrote (a
+    // write lost to the cut too), so that a caller knows what a run of the kit looked at and
+    // what it changed.
+    uint64_t* read_marks;
+    uint64_t* write_marks;
 };
 
 void pf_media_init(PF_MEDIA* m);

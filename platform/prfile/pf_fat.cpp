@@ -1,5 +1,6 @@
 // Cluster tables: FAT12/16/32 and exFAT FAT entries, the exFAT allocation bitmap, free
 // counts and the cluster allocator.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bytes/byte_order.h"
@@ -256,7 +257,43 @@ int32_t pf_count_free(PF_VOLUME* vol) {
     uint32_t free = 0, blocks = 0, run = 0;
     const uint8_t* page = nullptr;
     uint32_t page_sector = 0;
+    // A table or bitmap sector of zeros (most of a card's) says that every cluster it covers
+    // is free: they are counted together, a whole unit at a time.
+    static const uint8_t kZeros[PF_SECTOR_SIZE] = {};
+    const uint32_t per_sector = vol->fs_type == PF_FMT_EXFAT   ? PF_SECTOR_SIZE * 8
+                                : vol->fs_type == PF_FMT_FAT16 ? PF_SECTOR_SIZE / 2
+                                                               : PF_SECTOR_SIZE / 4;
     for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
+        if (vol->fs_type != PF_FMT_FAT12) {
+            // The sector is taken at the first cluster it covers (as the lookup below takes it).
+            const uint32_t index = vol->fs_type == PF_FMT_EXFAT ? c - 2 : c;
+            if (index % per_sector == 0 || c == 2) {
+                const uint32_t sector = (vol->fs_type == PF_FMT_EXFAT ? bitmap : vol->fat_start) + index / per_sector;
+                page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
+                if (!page) return PF_ERR_EIO;
+                page_sector = sector;
+                if (memcmp(page, kZeros, PF_SECTOR_SIZE) == 0) {
+                    const uint32_t end = std::min<uint64_t>(uint64_t(c) - index % per_sector + per_sector,
+                                                            uint64_t(vol->num_clusters) + 2);
+                    free += end - c;
+                    for (uint32_t x = std::max(c, base); track && x < end;) {
+                        const uint32_t k = (x - base) % cpb;
+                        if (k == 0 && end - x >= cpb) {   // a whole unit free
+                            ++blocks;
+                            run = cpb;
+                            x += cpb;
+                            continue;
+                        }
+                        if (k == 0) run = 0;
+                        ++run;
+                        if (k == cpb - 1 && run == cpb) ++blocks;
+                        ++x;
+                    }
+                    c = end - 1;
+                    continue;
+                }
+            }
+        }
         bool is_free;
         if (vol->fs_type == PF_FMT_FAT12) {
             uint32_t v;

@@ -93,6 +93,43 @@ TEST_F(Fat32Count, UnknownCountIsAVolumeLeftInUseAndIsCheckedAtMount) {
     EXPECT_LE(again.media().read_calls, 4u) << "clean: nothing to check";
 }
 
+// A medium given bitmaps marks every sector the kit asked it to read and to write, and only
+// those: a file's clusters when it is read, a new file's clusters and their table sectors
+// when it is written, nothing of the clusters nobody touched.
+TEST_F(Fat32Count, TheMediumMarksTheSectorsTheKitReadAndWrote) {
+    Kit kit;
+    ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+    PF_VOLUME* vol = kit.vol();
+    std::vector<uint64_t> read((kit.media().total_sectors + 63) / 64), written(read.size());
+    kit.media().read_marks = read.data();
+    kit.media().write_marks = written.data();
+    auto marked = [](const std::vector<uint64_t>& marks, uint32_t sector) { return (marks[sector / 64] >> (sector % 64) & 1) != 0; };
+    auto clusters_marked = [&](const std::vector<uint64_t>& marks, const std::vector<uint32_t>& clusters) {
+        size_t n = 0;
+        for (uint32_t c : clusters)
+            for (uint32_t k = 0; k < vol->sectors_per_cluster; ++k) n += marked(marks, pf_cluster_sector(vol, c) + k);
+        return n;
+    };
+    const std::vector<uint32_t> some = chain_of(first_cluster("A:\\SOME.BIN"));
+    ASSERT_FALSE(some.empty());
+    EXPECT_EQ(kit_read("A:\\SOME.BIN"), pattern_bytes(100000, 1));
+    EXPECT_EQ(clusters_marked(read, some), some.size() * vol->sectors_per_cluster) << "the file's clusters read";
+    EXPECT_EQ(clusters_marked(written, some), 0u) << "a read writes nothing";
+    const uint32_t last = vol->num_clusters + 1;   // a cluster nothing holds
+    EXPECT_EQ(clusters_marked(read, {last}), 0u);
+    kit_write("A:\\NEW.BIN", pattern_bytes(3 * 4096, 2));
+    ASSERT_EQ(kit.unmount(), 0);
+    Kit again;
+    ASSERT_TRUE(again.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+    vol = again.vol();
+    const std::vector<uint32_t> added = chain_of(first_cluster("A:\\NEW.BIN"));
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(clusters_marked(written, added), added.size() * vol->sectors_per_cluster) << "the new file's clusters written";
+    for (uint32_t c : added) EXPECT_TRUE(marked(written, vol->fat_start + c * 4 / 512)) << "the table sector of " << c;
+    EXPECT_EQ(clusters_marked(written, {last}), 0u);
+    EXPECT_FALSE(marked(written, vol->fat_start + last * 4 / 512)) << "the last table sector, all free";
+}
+
 TEST_F(Fat32Count, DeferredCountWaitsUntilAskedAndLeavesTheTrueCount) {
     set_fsinfo_impossible(ram_);
     {
