@@ -92,6 +92,33 @@ protected:
             out << line;
         }
     }
+    // exiftool's check of each still (its "Validate" line and warnings) and its picture size,
+    // in one run for them all (a Perl program's start each): what it said of each, in order,
+    // "Validate" and "ImageSize" by their tag names.
+    std::vector<std::string> exif_reports(const std::vector<std::string>& jpegs) {
+        const std::string report = (root_ / "exif.txt").string();
+        std::string names;
+        for (const std::string& jpeg : jpegs) names += " " + jpeg;
+        EXPECT_EQ(sh("exiftool -s -validate -warning -a -ImageSize" + names + " >" + report), 0) << read_file(report);
+        // More than one file: each one's lines after a "======== NAME" line, a count at the end.
+        std::vector<std::string> out;
+        std::istringstream lines(read_file(report));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.compare(0, 9, "======== ") == 0) out.emplace_back();
+            else if (jpegs.size() > 1 && line.find("image files read") != std::string::npos) continue;
+            else if (!out.empty() || jpegs.size() == 1) {
+                if (out.empty()) out.emplace_back();
+                out.back() += line + "\n";
+            }
+        }
+        EXPECT_EQ(out.size(), jpegs.size()) << read_file(report);
+        out.resize(jpegs.size());
+        return out;
+    }
+    static constexpr const char* kValid = "Validate                        : OK\n";
+    static std::string image_size_line(const std::string& size) {
+        return "ImageSize                       : " + size + "\n";
+    }
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
                                           "wait 2\n";
@@ -234,16 +261,19 @@ TEST_F(Capture, ASweepPanoramaIsStitchedAtItsSizeAndAFailedOneSaysSo) {
         const char* name;
         const char* size;
     };
-    for (const Picture& p : {Picture{"DSC00001.JPG", "4912x1080"}, Picture{"DSC00002.JPG", "7152x1080"},
-                             Picture{"DSC00003.JPG", "1080x2848"}}) {
-        SCOPED_TRACE(p.name);
-        const std::string jpeg = (root_ / p.name).string(), report = (root_ / "exif.txt").string();
-        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + p.name + " " + jpeg), 0);
-        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
-        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
-        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
-        ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
-        EXPECT_EQ(read_file(report), std::string(p.size) + "\n");
+    const std::vector<Picture> pictures = {Picture{"DSC00001.JPG", "4912x1080"}, Picture{"DSC00002.JPG", "7152x1080"},
+                                           Picture{"DSC00003.JPG", "1080x2848"}};
+    std::vector<std::string> jpegs;
+    for (const Picture& p : pictures) {
+        jpegs.push_back((root_ / p.name).string());
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + p.name + " " + jpegs.back()), 0);
+    }
+    const std::vector<std::string> reports = exif_reports(jpegs);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(pictures[i].name);
+        EXPECT_NE(reports[i].find(kValid), std::string::npos) << reports[i];
+        EXPECT_EQ(sh("djpeg " + jpegs[i] + " >/dev/null"), 0);
+        EXPECT_NE(reports[i].find(image_size_line(pictures[i].size)), std::string::npos) << reports[i];
     }
     EXPECT_EQ(stills().size(), 3u);
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
@@ -287,13 +317,16 @@ TEST_F(Capture, AHandHeldNightShotIsWrittenAndTheCameraShootsOn) {
               0)
         << err();
     EXPECT_EQ(stills().size(), 2u);
+    std::vector<std::string> jpegs;
     for (const char* name : {"DSC00001.JPG", "DSC00002.JPG"}) {
-        SCOPED_TRACE(name);
-        const std::string jpeg = (root_ / name).string(), report = (root_ / "exif.txt").string();
-        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + name + " " + jpeg), 0);
-        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
-        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
-        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+        jpegs.push_back((root_ / name).string());
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/" + name + " " + jpegs.back()), 0);
+    }
+    const std::vector<std::string> reports = exif_reports(jpegs);
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        SCOPED_TRACE(jpegs[i]);
+        EXPECT_NE(reports[i].find(kValid), std::string::npos) << reports[i];
+        EXPECT_EQ(sh("djpeg " + jpegs[i] + " >/dev/null"), 0);
     }
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
@@ -319,15 +352,18 @@ TEST_F(Capture, AnAutoHdrShotWritesTheFrameAndTheHdrPictureAndTheCameraShootsOn)
         << err();
     const std::vector<std::string> shot = stills();
     ASSERT_EQ(shot.size(), 4u);
-    for (const std::string& name : numbered("100VXDCF", 1, 4)) {
-        SCOPED_TRACE(name);
-        const std::string jpeg = (root_ / "hdr.jpg").string(), report = (root_ / "exif.txt").string();
-        ASSERT_EQ(sh("mcopy -o -i " + image() + " " + name + " " + jpeg), 0);
-        ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
-        EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
-        EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
-        ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
-        EXPECT_EQ(read_file(report), "4272x2848\n");
+    const std::vector<std::string> names = numbered("100VXDCF", 1, 4);
+    std::vector<std::string> jpegs;
+    for (const std::string& name : names) {
+        jpegs.push_back((root_ / ("hdr" + std::to_string(jpegs.size() + 1) + ".jpg")).string());
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " " + name + " " + jpegs.back()), 0);
+    }
+    const std::vector<std::string> reports = exif_reports(jpegs);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_NE(reports[i].find(kValid), std::string::npos) << reports[i];
+        EXPECT_EQ(sh("djpeg " + jpegs[i] + " >/dev/null"), 0);
+        EXPECT_NE(reports[i].find(image_size_line("4272x2848")), std::string::npos) << reports[i];
     }
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }

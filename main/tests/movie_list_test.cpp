@@ -136,16 +136,19 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     movie_card();
     if (HasFatalFailure()) return;
     for (int n = 1; n <= 2; ++n) {
-        std::string movie = (root_ / ("MAH0000" + std::to_string(n) + ".MP4")).string();
-        ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t " + std::to_string(n + 1) +
-                     " -c:v libx264 -pix_fmt yuv420p -y " + movie),
-                  0);
+        // The inputs, made once per build folder (copied to the card under the case's names).
+        const std::string movie = camera_test_made("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t " +
+                                                       std::to_string(n + 1) + " -c:v libx264 -pix_fmt yuv420p -y {out}",
+                                                   ".MP4");
+        ASSERT_FALSE(movie.empty());
         ASSERT_EQ(sh("ffprobe -v error -show_streams " + movie + " | grep -q codec_name=h264"), 0);
-        ASSERT_EQ(sh("mcopy -i " + card() + " " + movie + " ::MP_ROOT/100ANV01/"), 0);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + movie + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
+                  0);
     }
-    std::string still = (root_ / "DSC00003.JPG").string();
-    ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480 -frames:v 1 -y " + still), 0);
-    ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/"), 0);
+    const std::string still =
+        camera_test_made("ffmpeg -v error -f lavfi -i testsrc=size=640x480 -frames:v 1 -y {out}", ".JPG");
+    ASSERT_FALSE(still.empty());
+    ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/DSC00003.JPG"), 0);
 
     int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
                          "snapshot movie_first.png\n" + key("right", "3") + "snapshot movie_second.png\n" +
@@ -189,8 +192,10 @@ TEST_F(MovieList, AMovieTheIndexListsButThePlayerCannotOpenSaysItCannotBePlayed)
     movie_card();
     if (HasFatalFailure()) return;
     const std::string movie = (root_ / "MAH00001.MP4").string();
-    ASSERT_EQ(sh("ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p -y " + movie), 0);
-    std::string bytes = read_file(movie);
+    const std::string source = camera_test_made(
+        "ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -t 2 -c:v libx264 -pix_fmt yuv420p -y {out}", ".MP4");
+    ASSERT_FALSE(source.empty());
+    std::string bytes = read_file(source);
     const size_t stco = bytes.find("stco");
     ASSERT_NE(stco, std::string::npos);
     const uint32_t entries = uint32_t(uint8_t(bytes[stco + 8])) << 24 | uint32_t(uint8_t(bytes[stco + 9])) << 16 |
@@ -453,15 +458,18 @@ protected:
     static constexpr const char* kThumb[3] = {"0xE02020", "0x20E020", "0xE0E020"};  // red, green, yellow
     void thumbnails_and_still(int count) {
         for (int n = 1; n <= count; ++n) {
-            const std::string thm = (root_ / ("MAH0000" + std::to_string(n) + ".THM")).string();
-            ASSERT_EQ(sh(std::string("ffmpeg -v error -y -f lavfi -i color=c=") + kThumb[n - 1] +
-                         ":size=160x120 -frames:v 1 -q:v 3 -f mjpeg " + thm),
+            // Made once per build folder, as the still below.
+            const std::string thm = camera_test_made(std::string("ffmpeg -v error -y -f lavfi -i color=c=") +
+                                                         kThumb[n - 1] + ":size=160x120 -frames:v 1 -q:v 3 -f mjpeg {out}",
+                                                     ".THM");
+            ASSERT_FALSE(thm.empty());
+            ASSERT_EQ(sh("mcopy -i " + card() + " " + thm + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".THM"),
                       0);
-            ASSERT_EQ(sh("mcopy -i " + card() + " " + thm + " ::MP_ROOT/100ANV01/"), 0);
         }
-        const std::string still = (root_ / "DSC00009.JPG").string();
-        ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i color=c=0x2040C0:size=640x480 -frames:v 1 " + still), 0);
-        ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/"), 0);
+        const std::string still =
+            camera_test_made("ffmpeg -v error -y -f lavfi -i color=c=0x2040C0:size=640x480 -frames:v 1 {out}", ".JPG");
+        ASSERT_FALSE(still.empty());
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/DSC00009.JPG"), 0);
     }
     // The share of the cell's pixels that are not black (a thumbnail drawn there).
     static double drawn(const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {

@@ -72,37 +72,52 @@ protected:
     }
     // A FAT32 card with `count` cjpeg pictures of `width` x `height` in folder 100, each of its
     // own colours (red grows to the right, green downwards), and the camera's auto power off
-    // switched off.
+    // switched off. The pictures hang on their number and size alone: each is made once per
+    // build folder, and a case copies its own (jpeg(n)), all of them to the card in one mcopy.
     void make_card(int count, uint32_t width = 640, uint32_t height = 480) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n";
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF"), 0);
+        std::string pictures;
         for (int n = 1; n <= count; ++n) {
-            std::string ppm = (root_ / "p.ppm").string();
-            std::ofstream out(ppm, std::ios::binary);
-            out << "P6\n" << width << " " << height << "\n255\n";
-            // The same pixels as the formula at each one, from a sine per column and a
-            // cosine per row, written a row at a time.
-            std::vector<double> wave(width);
-            for (uint32_t x = 0; x < width; ++x) wave[x] = std::sin(x / (10.0 + n));
-            std::vector<unsigned char> row(size_t(width) * 3);
-            const double* column = wave.data();
-            for (uint32_t y = 0; y < height; ++y) {
-                const double across = std::cos(y / 31.0);
-                unsigned char* px = row.data();
-                for (uint32_t x = 0; x < width; ++x, px += 3) {
-                    px[0] = static_cast<unsigned char>((x * 255 / width + n * 37) % 256);
-                    px[1] = static_cast<unsigned char>(y * 255 / height);
-                    px[2] = static_cast<unsigned char>(128 + 100 * column[x] * across);
-                }
-                out.write(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
-            }
-            out.close();
-            ASSERT_EQ(sh("cjpeg -quality 90 " + ppm + " >" + jpeg(n)), 0);
-            ASSERT_EQ(sh("mcopy -i " + card() + " " + jpeg(n) + " ::DCIM/100VXDCF/"), 0);
+            const std::string key = "play screens' card picture " + std::to_string(n) + " " + std::to_string(width) +
+                                    "x" + std::to_string(height) + " cjpeg -quality 90";
+            const std::string made = camera_test_made(key, ".JPG", [&](const std::string& jpeg_out) {
+                return write_picture(n, width, height, jpeg_out);
+            });
+            ASSERT_FALSE(made.empty()) << key;
+            std::error_code error;
+            std::filesystem::copy_file(made, jpeg(n), std::filesystem::copy_options::overwrite_existing, error);
+            ASSERT_FALSE(error) << error.message();
+            pictures += " " + jpeg(n);
         }
+        if (count > 0) { ASSERT_EQ(sh("mcopy -i " + card() + pictures + " ::DCIM/100VXDCF/"), 0); }
+    }
+    // Picture `n` of make_card as cjpeg writes it at `jpeg_out` (its PPM beside it).
+    static bool write_picture(int n, uint32_t width, uint32_t height, const std::string& jpeg_out) {
+        const std::string ppm = jpeg_out + ".ppm";
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        // The same pixels as the formula at each one, from a sine per column and a
+        // cosine per row, written a row at a time.
+        std::vector<double> wave(width);
+        for (uint32_t x = 0; x < width; ++x) wave[x] = std::sin(x / (10.0 + n));
+        std::vector<unsigned char> row(size_t(width) * 3);
+        const double* column = wave.data();
+        for (uint32_t y = 0; y < height; ++y) {
+            const double across = std::cos(y / 31.0);
+            unsigned char* px = row.data();
+            for (uint32_t x = 0; x < width; ++x, px += 3) {
+                px[0] = static_cast<unsigned char>((x * 255 / width + n * 37) % 256);
+                px[1] = static_cast<unsigned char>(y * 255 / height);
+                px[2] = static_cast<unsigned char>(128 + 100 * column[x] * across);
+            }
+            out.write(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
+        }
+        out.close();
+        return out && sh("cjpeg -quality 90 " + ppm + " >" + jpeg_out) == 0;
     }
     Picture snapshot(const std::string& name) {
         Picture rgb;
