@@ -177,11 +177,13 @@ void limit_each_case() {
 // on a busy host (up to a sixth of a movie recording case's processor time).
 void no_transparent_huge_pages() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
 
-// The simulated codec encodes with x264's superfast preset in the tests and what they start
+// The simulated codec encodes with x264's ultrafast preset in the tests and what they start
 // (camera_main, mprfea), unless the run names another: movie recording cases spent most of
-// their time in the encoder at the run command's veryfast, and no case looks at the
-// pictures' quality (docs/host.md, `CAMERA_CODEC_PRESET`).
-void fast_simulated_encoder() { ::setenv("CAMERA_CODEC_PRESET", "superfast", 0); }
+// their time in the encoder, and a preset changes only the coding tools, not the streams'
+// structure (the GOP, the two B pictures, the profile and level and the rate control's
+// ceiling are set on the encoder whatever its preset); a case whose check follows one
+// preset's bit rate names it (docs/host.md, `CAMERA_CODEC_PRESET`).
+void fast_simulated_encoder() { ::setenv("CAMERA_CODEC_PRESET", "ultrafast", 0); }
 
 }  // namespace
 

@@ -64,8 +64,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCAMERA_LIBRARY_OPTIONS=-O2 -DCAMERA_TEST_TIME_SCALE="$time_scale" \
   -DCAMERA_SANITIZE=OFF -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
 
-# The simulated codec's encoder at x264's ultrafast preset (the test programs' own default is
-# superfast; a case that names a preset keeps it): Debian's armhf libx264 carries none of its
+# The simulated codec's encoder at x264's ultrafast preset (the test programs' own default
+# too; a case that names a preset keeps it): Debian's armhf libx264 carries none of its
 # ARM assembly, so under the emulator the encoder's C code was most of a movie recording
 # case's time. The streams keep their structure (the GOP, two B pictures, the profile and
 # level, the rate control's ceiling); only the coding tools differ, which no case looks at.

@@ -377,7 +377,7 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
 // host's speed, so neither the encoder's own opening nor a host that encodes a picture in
 // more than its frame time takes pictures off the movie (a busy host's run lost up to a
 // third of a second, the encoder behind the clock at the stop). The camera's own encoder
-// preset (veryfast, slower than the test programs' superfast) keeps this host near its frame
+// preset (veryfast, slower than the test programs' ultrafast) keeps this host near its frame
 // time. The session of the recording screen, 3.3 s after the switch to the live view, again
 // 5.28 s later: once on virtual time, then five times on real time, each movie within one
 // picture of the first, or up to three fewer: the camera's own way from the key to the
@@ -998,8 +998,9 @@ TEST_F(MovieRecording, ACardCutWhileTheDatabaseIsWrittenKeepsTheSavedMoviesAndRe
 TEST_F(MovieRecording, ACardCutIntoARecordingHoldsItUpToItsLastUnit) {
     for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
-    // The low bit rate is the encoder's at the test programs' preset, whatever the run names
-    // (the emulated build's runs name ultrafast): the cut's place among the writes follows it.
+    // The low bit rate is the encoder's at superfast, whatever the run names (the test
+    // programs' own preset and the emulated build's is ultrafast): the cut's place among the
+    // writes follows it.
     env_.emplace_back("CAMERA_CODEC_PRESET", "superfast");
     std::filesystem::create_directories(root_ / "root/media");
     const std::string card = (root_ / "root/media/card.img").string();

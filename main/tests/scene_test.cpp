@@ -341,7 +341,7 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
     std::filesystem::remove_all(root_ / "root");
     std::filesystem::create_directories(root_ / "root/media");
     fresh_card(256);
-    env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
+    env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}};
     ASSERT_EQ(run(std::string(kStart) + k.setting + kLiveView +
                       movie("11") + movie("4") + "end\n",
                   240),
@@ -415,12 +415,15 @@ TEST_P(CameraSceneMovie, AMovieSceneIsRecordedWithTheMicrophonesSound) {
     for (int f : picked) order.push_back({(f + offset) % kSceneFrames, f});
     std::vector<std::pair<int, int>> by_scene = order;
     std::sort(by_scene.begin(), by_scene.end());
+    double lowest = 1e9;
     for (size_t i = 0; i < picked.size(); ++i) {
         size_t scene_index = 0;
         while (by_scene[scene_index].second != picked[i]) ++scene_index;
         const double psnr = psnr_of(&rw[i * picture], &sw[scene_index * picture], picture);
         EXPECT_GE(psnr, 30.0) << "recorded frame " << picked[i] << ", the scene's " << order[i].first;
+        lowest = std::min(lowest, psnr);
     }
+    std::printf("%s: the picked frames match the scene's at %.1f dB and more\n", k.name, lowest);
 
     // The sound: the file's from the time of the first picture on.
     const std::string raw = (root_ / "rec.f32").string();
@@ -476,7 +479,7 @@ TEST_F(CameraScene, TheSameScenarioAndSceneGiveTheSameCardTwice) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::copy_file(picture, root_ / "root/photo.jpg");
         std::filesystem::copy_file(blank, image());
-        env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}, {"CAMERA_CODEC_PRESET", "superfast"}};
+        env_ = {{"CAMERA_SCENE", pan}, {"CAMERA_MIC", noise}};
         ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\nscene photo.jpg\nshoot 1\nwait 2\n" + kLiveView +
                           movie("3") + movie("4") + "end\n",
                       240),

@@ -1143,8 +1143,8 @@ private:
     }
 
     // The encoder's x264 preset: veryfast, or the one CAMERA_CODEC_PRESET names of the
-    // fast ones (the test programs set superfast: the same streams' structure, GOP, B
-    // pictures, profile and level, in under half the encoding time, which was most of a
+    // fast ones (the test programs set ultrafast: the same streams' structure, GOP, B
+    // pictures, profile and level, in a fraction of the encoding time, which was most of a
     // movie recording case's).
     static const char* x264_preset() {
         static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast"};
