@@ -16,6 +16,13 @@ constexpr int kTopRecording = 131;
 constexpr int kTopRepair = 184;
 constexpr int kTopChanging = 212;
 
+// The recording screen's draw and idle states, a pair for each of its displays (the
+// information display, the live view, the direct live view): the idle draws its screen again by
+// entering the pair's draw state, which returns to the idle (a blinking indicator at each of
+// its phases, a value the tick found changed). A screen that goes on between the two states
+// of one pair stays where it is.
+constexpr int kRecDrawIdle[][2] = {{321, 322}, {371, 372}, {421, 422}};
+
 // The recording screen's live view at rest: a MOVIE pressed now starts a movie.
 constexpr int kRecReady = 372;
 // The movie's start: the live view's movie entry, the judge, the start.
@@ -38,6 +45,15 @@ template <int N>
 constexpr bool one_of(int value, const int (&set)[N]) {
     for (int v : set) {
         if (v == value) return true;
+    }
+    return false;
+}
+
+// Whether `from` and `to` are the draw and idle states of one display (either way): the
+// recording screen drawn again over its idle, no change of screen.
+constexpr bool redrawn_in_idle(int from, int to) {
+    for (const auto& pair : kRecDrawIdle) {
+        if ((from == pair[0] || from == pair[1]) && (to == pair[0] || to == pair[1])) return true;
     }
     return false;
 }

@@ -319,7 +319,9 @@ struct ScreenLog {
     uint64_t repair_us = 0;   // when the repair screen entered `repair`
     size_t repair_entries = 0;  // how many repair states it entered: a new entry is a new question
     // The last change of the top screen, the recording screen or the repair screen: a dialog's
-    // own states (a warning shown again and again) and playback's are no change of these.
+    // own states (a warning shown again and again), playback's and the recording screen drawn
+    // again over its idle (an indicator that blinks for as long as its cause stays) are no
+    // change of these.
     uint64_t last_us = 0;
 };
 
@@ -342,7 +344,9 @@ struct ScreenReader {
             if (r.bytes.size() < 3) continue;
             const int type = r.bytes[0];
             const int state = r.bytes[1] | r.bytes[2] << 8;
-            if (type == screens::kTop || type == screens::kRec || type == screens::kRepair) log.last_us = r.microseconds;
+            const bool redrawn = type == screens::kRec && screens::redrawn_in_idle(log.rec, state);
+            if ((type == screens::kTop || type == screens::kRec || type == screens::kRepair) && !redrawn)
+                log.last_us = r.microseconds;
             if (type == screens::kTop) log.top = state;
             if (type == screens::kRec) log.rec = state;
             if (type == screens::kRepair) {

@@ -13,6 +13,7 @@
 #include "app/sys/sys_hwdefs.h"
 #include "platform/posix/blog.h"
 #include "sim/companion/answers.h"
+#include "sim/companion/screens.h"
 #include "sim/devices/devices.h"
 #include "sim/scenario/scenario.h"
 
@@ -587,6 +588,56 @@ TEST_F(CompanionMachine, AnsweredPressesSetForEachQuestionUntilTheShootingScreen
     EXPECT_NE(r.message.find("answered takes SECONDS"), std::string::npos) << r.message;
 }
 
+
+// An indicator that blinks at the shooting screen (the metering's warning at M, its cause
+// staying) draws the screen again at each phase: its draw and idle states again and again,
+// for as long as the line waits. The shooting screen stays where it is: `answered` and
+// `settled` end once the screens are otherwise unchanged for their time; a state of another
+// kind (a dialog of the recording screen) is a change.
+struct BlinkingScreen {
+    int draw = 321, idle = 322;
+    int phases = 20;  // half seconds of machine time
+    static void* thread(void* arg) {
+        auto* b = static_cast<BlinkingScreen*>(arg);
+        for (int i = 0; i < b->phases; ++i) {
+            sys::sleep_ns(500 * 1000 * 1000);
+            log_screen(15, b->draw);
+            log_screen(15, b->idle);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(CompanionMachine, AnsweredAndSettledTakeTheShootingScreenDrawnAgainByABlinkAsAtRest) {
+    posix::blog_install();
+    for (const auto& pair : sim::screens::kRecDrawIdle) {
+        for (const char* line : {"answered 8\n", "settled 8\n"}) {
+            log_screen(1, 131);
+            log_screen(15, 301);
+            log_screen(15, pair[0]);
+            log_screen(15, pair[1]);
+            BlinkingScreen blink{pair[0], pair[1], 20};
+            sys::ThreadHandle h;
+            ASSERT_EQ(sys::thread_create(&h, {}, BlinkingScreen::thread, &blink), 0);
+            const int64_t t0 = sys::monotonic_ns();
+            sim::ScenarioResult r = sim::scenario_run_text(line);
+            const int64_t took = sys::monotonic_ns() - t0;
+            sys::thread_join(h);
+            EXPECT_FALSE(r.ended) << pair[1] << " " << line << r.message;
+            EXPECT_LT(took, 4 * sys::kNsPerSec) << pair[1] << " " << line << "the blink is no change of screen";
+        }
+    }
+    // A state outside the pair is a change: the line waits until the screens stay.
+    log_screen(1, 131);
+    log_screen(15, 322);
+    BlinkingScreen other{330, 322, 20};
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, BlinkingScreen::thread, &other), 0);
+    sim::ScenarioResult r = sim::scenario_run_text("answered 4\n");
+    sys::thread_join(h);
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.message.find("answered: the shooting screen did not settle"), std::string::npos) << r.message;
+}
 
 // A screen that answers one key as a camera's does: each press of `key` seen (at most `limit`
 // seconds of machine time watched) logs the states of `on_press`, after `first` the states of

@@ -36,6 +36,7 @@ TEST(ScreenStates, EveryStateTheVerbsReadIsOneOfTheCamerasTables) {
     const std::set<int> movie = states_of(evth_MovieRecStates());
     expect_all_in({sim::screens::kRecReady}, rec, "the live view");
     expect_all_in({392}, rec, "the live view");
+    for (const auto& pair : sim::screens::kRecDrawIdle) expect_all_in({pair[0], pair[1]}, rec, "the recording screen");
     expect_all_in(sim::screens::kMovieRecording, movie, "the movie screen");
     expect_all_in(sim::screens::kMovieStates, movie, "the movie screen");
     rec.insert(movie.begin(), movie.end());
