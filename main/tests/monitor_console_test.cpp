@@ -26,7 +26,8 @@ namespace {
 
 using MonitorConsole = CameraRun;
 
-// Reads from the terminal until the text holds `needle` or `seconds` of real time pass.
+// Reads from the terminal until the text holds `needle`, `seconds` of real time pass or the
+// camera's side of the terminal is gone (it ended: nothing more can come).
 std::string read_until(int fd, const std::string& needle, int seconds) {
     std::string text;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(camera_test_seconds(seconds));
@@ -36,6 +37,7 @@ std::string read_until(int fd, const std::string& needle, int seconds) {
             char buffer[512];
             ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) text.append(buffer, static_cast<size_t>(n));
+            if (n <= 0 && (p.revents & (POLLHUP | POLLERR)) != 0) break;
         }
     }
     return text;
@@ -95,7 +97,16 @@ private:
     std::string greeting_;
 };
 
+// The camera's auto power off ends an idle camera on virtual time after a minute of its time,
+// which passes while a case types at the host's speed (on a busy host the camera suspended and
+// stopped in the middle of a case's commands): the cases that type switch it off first.
+void no_auto_power_off(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root / "root/nv");
+    std::ofstream(root / "root/nv/bkup.txt") << "00115000 00\n";
+}
+
 TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
+    no_auto_power_off(root_);
     pid_t pid = spawn("", "virtual");
     std::filesystem::path link = root_ / "root/dev/monitor";
     // real time: the camera is another process; this one can only look again later.
@@ -203,6 +214,7 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
 }
 
 TEST_F(MonitorConsole, TheStreamCacheDebugReadWantsDebugModeFirst) {
+    no_auto_power_off(root_);
     pid_t pid = spawn("", "virtual");
     std::filesystem::path link = root_ / "root/dev/monitor";
     for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
@@ -225,6 +237,7 @@ TEST_F(MonitorConsole, TheStreamCacheDebugReadWantsDebugModeFirst) {
 // "PLAYER" and "ETC" on the running camera before anything plays or records: no player to
 // show or to hand a callback to, the players' filter group, neither side-information manager.
 TEST_F(MonitorConsole, ThePlayerAndEtcConsolesWithoutPlayback) {
+    no_auto_power_off(root_);
     pid_t pid = spawn("", "virtual");
     auto terminal = std::make_unique<Terminal>(root_ / "root/dev/monitor");
     ASSERT_TRUE(terminal->is_open()) << err();
