@@ -114,8 +114,8 @@ std::string verb_avsend(const std::vector<std::string>& args, bool run) {
     return run ? s_companion->send_command(cmd_id, bytes) : Companion::check_send(cmd_id, bytes.size());
 }
 
-// The longest wait an avwait line may ask for, as the other waiting verbs' bound.
-constexpr double kAvwaitMostSeconds = 3600;
+// The longest wait a waiting verb's line may ask for (avwait, answered, settled, movie).
+constexpr double kWaitMostSeconds = 3600;
 
 // avwait cmd ID COUNT SECONDS and avwait stg INDEX VALUE SECONDS.
 std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
@@ -123,7 +123,7 @@ std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
     unsigned long wanted = 0;
     double seconds = 0;
     if (!parse_number(args[1], 255, &key) || !parse_number(args[2], 0xFFFFFFFF, &wanted) ||
-        !scenario_parse_seconds(args[3], kAvwaitMostSeconds, &seconds)) {
+        !scenario_parse_seconds(args[3], kWaitMostSeconds, &seconds)) {
         return "avwait " + args[0] + " takes two numbers and seconds";
     }
     if (args[0] == "stg" && (wanted > 255 || key >= static_cast<unsigned long>(Companion::kSettingsEntries))) {
@@ -156,7 +156,7 @@ std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) 
     unsigned long wanted = 0;
     double seconds = 0;
     if (!parse_number(args[1], 255, &id) || !parse_number(args[2], 0xFFFFFFFF, &wanted) ||
-        !scenario_parse_seconds(args[3], kAvwaitMostSeconds, &seconds)) {
+        !scenario_parse_seconds(args[3], kWaitMostSeconds, &seconds)) {
         return "avwait cmd takes an id, a count, seconds and payload bytes";
     }
     std::vector<uint8_t> prefix;
@@ -186,7 +186,7 @@ std::string verb_avwait(const std::vector<std::string>& args, bool run) {
     unsigned long count = 0;
     double seconds = 0;
     if (args.size() != 3 || (args[0] != "taken" && args[0] != "rl") || !parse_number(args[1], 0xFFFFFFFF, &count) ||
-        !scenario_parse_seconds(args[2], kAvwaitMostSeconds, &seconds)) {
+        !scenario_parse_seconds(args[2], kWaitMostSeconds, &seconds)) {
         return "avwait takes taken or rl, a count and seconds";
     }
     if (!run) return std::string();
@@ -366,9 +366,24 @@ constexpr uint64_t kSettledUs = 2 * 1000 * 1000;     // the screens unchanged th
 constexpr int64_t kAnswerHoldNs = 200 * 1000 * 1000;  // SET held as a person presses it
 constexpr int64_t kAnsweredPollNs = 50 * 1000 * 1000;
 
+// Whether a repair question on the screen counts as the camera at rest (`settled`: it waits for
+// a key) or as still busy (`answered`: it is there to be answered).
+enum class RepairQuestion { kAtRest, kBusy };
+
+// The screens still on their way somewhere: a repair up (a question on it as `question` says),
+// the application changing over, or the recording screen with a movie starting, recording or
+// closing, or the card put in not yet mounted.
+bool screens_busy(const ScreenLog& log, RepairQuestion question) {
+    const bool repair_up = log.top == screens::kTopRepair;
+    const bool asking = repair_up && one_of(log.repair, screens::kRepairQuestions);
+    return (repair_up && (question == RepairQuestion::kBusy || !asking)) || log.top == screens::kTopChanging ||
+           (log.top == screens::kTopRecording && (one_of(log.rec, screens::kMovieStates) || cardslot_mount_awaited()));
+}
+
 std::string verb_answered(const std::vector<std::string>& args, bool run) {
     double seconds = 0;
-    if (args.size() != 1 || !scenario_parse_seconds(args[0], 3600, &seconds)) return "answered takes SECONDS (0 to 3600)";
+    if (args.size() != 1 || !scenario_parse_seconds(args[0], kWaitMostSeconds, &seconds))
+        return "answered takes SECONDS (0 to 3600)";
     if (!run) return check_map(false, "ENTER", "on");
     if (std::string e = need_companion(); !e.empty()) return e;
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
@@ -391,10 +406,7 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
         }
         // The shooting screen back: no repair up or being asked for, no movie closing and the
         // card put in mounted (each can still bring a question), and nothing changed since.
-        const bool busy = repair_up || log.top == screens::kTopChanging ||
-                          (log.top == screens::kTopRecording &&
-                           (one_of(log.rec, screens::kMovieStates) || cardslot_mount_awaited()));
-        if (!busy && now >= log.last_us + kSettledUs) return "";
+        if (!screens_busy(log, RepairQuestion::kBusy) && now >= log.last_us + kSettledUs) return "";
         if (sys::monotonic_ns() >= deadline) {
             if (question) return "answered: a question of the recovery is still up (repair state " + std::to_string(log.repair) + ")";
             if (repair_up && one_of(log.repair, screens::kRepairTimed))
@@ -415,7 +427,8 @@ std::string verb_answered(const std::vector<std::string>& args, bool run) {
 // seconds, as `wait S`: the line never fails, a camera still busy then goes on as after a wait.
 std::string verb_settled(const std::vector<std::string>& args, bool run) {
     double seconds = 0;
-    if (args.size() != 1 || !scenario_parse_seconds(args[0], 3600, &seconds)) return "settled takes SECONDS (0 to 3600)";
+    if (args.size() != 1 || !scenario_parse_seconds(args[0], kWaitMostSeconds, &seconds))
+        return "settled takes SECONDS (0 to 3600)";
     if (!run) return std::string();
     const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
     const uint64_t began_us = uint64_t(sys::sched_clock_us());
@@ -423,12 +436,8 @@ std::string verb_settled(const std::vector<std::string>& args, bool run) {
     for (;;) {
         const ScreenLog log = reader.read();
         const uint64_t now = uint64_t(sys::sched_clock_us());
-        const bool repair_up = log.top == screens::kTopRepair;
-        const bool repair_runs = repair_up && !one_of(log.repair, screens::kRepairQuestions);
-        const bool busy = repair_runs || log.top == screens::kTopChanging ||
-                          (log.top == screens::kTopRecording &&
-                           (one_of(log.rec, screens::kMovieStates) || cardslot_mount_awaited()));
-        if (!busy && now >= std::max(log.last_us, began_us) + kSettledUs) return "";
+        if (!screens_busy(log, RepairQuestion::kAtRest) && now >= std::max(log.last_us, began_us) + kSettledUs)
+            return "";
         const int64_t left = deadline - sys::monotonic_ns();
         if (left <= 0) return "";
         sys::sleep_ns(std::min(left, kAnsweredPollNs));
@@ -464,7 +473,8 @@ std::string tap_movie() {
 
 std::string verb_movie(const std::vector<std::string>& args, bool run) {
     double seconds = 0;
-    if (args.size() != 2 || (args[0] != "ready" && args[0] != "stop") || !scenario_parse_seconds(args[1], 3600, &seconds))
+    if (args.size() != 2 || (args[0] != "ready" && args[0] != "stop") ||
+        !scenario_parse_seconds(args[1], kWaitMostSeconds, &seconds))
         return "movie takes ready or stop and SECONDS (0 to 3600)";
     if (!run) return check_map(false, "MOVIE", "on");
     if (std::string e = need_companion(); !e.empty()) return e;
