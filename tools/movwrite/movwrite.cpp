@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     // The stream ring holds four units at least.
     const UInt32 ringBytes = std::max<UInt32>(kMinRingBytes, static_cast<UInt32>(unit) * 4 / kAlignBytes * kAlignBytes + kAlignBytes);
     UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, ringBytes));
+    // The ring is a stream area, as the media core's are: the card is written straight from
+    // it, not through the file engine's work buffer a piece at a time.
+    Fsys_SetStreamArea(ring, ringBytes);
     BaseMovieWriterFilter::BaseMovieWriterInitParam init{};
     init.streamBufferTopAddress = ring;
     init.streamBufferSize = ringBytes;
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     delete writer;
+    Fsys_ClearStreamArea(ring);
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
