@@ -40,6 +40,7 @@ constexpr UInt32 kFlushInterval = 4;
 constexpr UInt32 kMinRingBytes = 8u << 20;
 constexpr UInt32 kReadChunk = 1u << 20;
 constexpr int kAnswerWaitMs = 60 * 1000;
+constexpr int kFeederPriority = 87;
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -67,6 +68,20 @@ void report(UInt32 type, const char* path, void* user) {
     std::printf("content %u: type %u %s\n", *n, type, path);
     std::fflush(stdout);
 }
+
+// The stream's reader: fills the writer's ring from the file until its end.
+struct Feed {
+    PlainMovieWriterFilter* writer;
+    FILE* stream;
+    UInt32 rc;
+    static void* Run(void* self) {
+        Feed* f = static_cast<Feed*>(self);
+        f->rc = f->writer->FeedFrom([f](void* to, UInt32 room) -> UInt32 {
+            return static_cast<UInt32>(std::fread(to, 1, room < kReadChunk ? room : kReadChunk, f->stream));
+        });
+        return nullptr;
+    }
+};
 
 }  // namespace
 
@@ -103,6 +118,9 @@ int main(int argc, char** argv) {
     // The stream ring holds four units at least.
     const UInt32 ringBytes = std::max<UInt32>(kMinRingBytes, static_cast<UInt32>(unit) * 4 / kAlignBytes * kAlignBytes + kAlignBytes);
     UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, ringBytes));
+    // The ring is a stream area, as the media core's are: the card is written straight from
+    // it, not through the file engine's work buffer a piece at a time.
+    Fsys_SetStreamArea(ring, ringBytes);
     BaseMovieWriterFilter::BaseMovieWriterInitParam init{};
     init.streamBufferTopAddress = ring;
     init.streamBufferSize = ringBytes;
@@ -136,12 +154,25 @@ int main(int argc, char** argv) {
             failure = "the writer does not start";
         }
     }
-    // The stream is read straight into the writer's ring, as an encoder fills it.
+    // The stream is read straight into the writer's ring, as an encoder fills it, by a thread
+    // above the writer's (86), as the encoder is. Read by a thread of the host's default
+    // policy, the reading stopped whenever the writer's threads, woken on its core, took it,
+    // and the host left it waiting behind them instead of moving it to the other core:
+    // reading and writing took turns. Above them it keeps its core and they take the other.
     if (failure == nullptr) {
-        UInt32 rc = writer->FeedFrom([&](void* to, UInt32 room) -> UInt32 {
-            return static_cast<UInt32>(std::fread(to, 1, room < kReadChunk ? room : kReadChunk, stream));
-        });
-        if (rc != 0) failure = "the writer stopped recording";
+        Feed feed{writer, stream, 0};
+        sys::ThreadAttr attr;
+        attr.name = "movwrite feeder";
+        attr.policy = sys::Policy::Fifo;
+        attr.priority = kFeederPriority;
+        attr.explicit_sched = true;
+        sys::ThreadHandle feeder = nullptr;
+        if (sys::thread_create(&feeder, attr, &Feed::Run, &feed) != 0) {
+            failure = "no thread to read the stream";
+        } else {
+            sys::thread_join(feeder);
+            if (feed.rc != 0) failure = "the writer stopped recording";
+        }
     }
     std::fclose(stream);
     if (failure == nullptr && writer->EndStream() != 0) failure = "the writer stopped recording";
@@ -160,6 +191,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     delete writer;
+    Fsys_ClearStreamArea(ring);
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);
     delete dfs;
