@@ -1,6 +1,6 @@
 // The kit against mtools as a user meets them: one command a call, process start and mount
 // counted. `cardimg` (the kit) and mtools work on two copies of the same card images, a
-// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them (4 KiB and 32 KiB clusters) and an
+// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them (4 KiB and 16 KiB clusters) and an
 // 8 GiB card of 32 KiB clusters, each holding a folder of 2,000 pictures written by the kit.
 // Cases, each a pair of benchmarks (cardimg's and mtools'), an iteration one timed call (or
 // the 500 calls of the small files) with what it needs made before, untimed:
