@@ -1,11 +1,11 @@
 // The kit against mtools as a user meets them: one command a call, process start and mount
 // counted. `cardimg` (the kit) and mtools work on two copies of the same card images, a
-// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them (4 KiB and 32 KiB clusters) and an
+// 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them (4 KiB and 16 KiB clusters) and an
 // 8 GiB card of 32 KiB clusters, each holding a folder of 2,000 pictures written by the kit.
 // Cases, each a pair of benchmarks (cardimg's and mtools'), an iteration one timed call (or
 // the 500 calls of the small files) with what it needs made before, untimed:
-// - BM_CardimgPut / BM_McopyPut: a 512 MiB file written (256 MiB on the 8 GiB card), the
-//   previous copy removed first;
+// - BM_CardimgPut / BM_McopyPut: a 512 MiB file written (256 MiB on the 8 GiB card) onto a
+//   fresh copy of the card;
 // - BM_HostCopyPut: the host's own limit for those puts, `cp` of the same bytes into a fresh
 //   file beside the cards (removed first), the page cache's copy and fresh pages alone;
 // - BM_CardimgGet / BM_McopyGet: that file read back into a host file;
@@ -99,9 +99,6 @@ struct Tool {
     Args mkdir(const std::string& path) const {
         return kit ? Args{CARDIMG_PATH, "mkdir", img, backslashes(path)} : Args{"mmd", "-i", img, "::" + path};
     }
-    Args rm(const std::string& path) const {
-        return kit ? Args{CARDIMG_PATH, "rm", img, backslashes(path)} : Args{"mdel", "-i", img, "::" + path};
-    }
 };
 
 struct Card {
@@ -161,16 +158,23 @@ void rounds(benchmark::State& state, Prepare prepare, Calls calls) {
     }
 }
 
+// A fresh copy of a tool's card (the rounds of a case start from the same card).
+void fresh_copy(const Card& c, Tool& t) {
+    if (sh("cp --sparse=always '" + c.pristine + "' '" + t.img + "'") != 0) std::abort();
+    t.has_big = false;
+}
+
+// Each round on a fresh copy of the card: both tools allocate forward from the FSInfo
+// next-free hint, so on a card large enough that removing the last round's file would leave
+// the hint past it, each round would write clusters no round wrote before, pages of the sparse
+// image the host gives fresh each time, at a cost that varies from round to round with what the
+// host's memory holds (docs/benchmarks.md, "Card writes: the limit").
 void put_big(benchmark::State& state, const std::string& size, int which) {
     Card& c = card(size);
     Tool& t = c.tools[which];
     const std::string& src = big(c);
     rounds(
-        state,
-        [&] {
-            if (t.has_big) must(state, t.rm("/BIG.BIN"));
-            t.has_big = false;
-        },
+        state, [&] { fresh_copy(c, t); },
         [&] {
             t.has_big = true;
             return std::vector<Args>{t.put(src, "/BIG.BIN")};
@@ -214,8 +218,7 @@ void put_small(benchmark::State& state, const std::string& size, int which) {
         state,
         [&] {
             // A fresh copy of the card: the rounds' folders do not fill it.
-            if (sh("cp --sparse=always '" + c.pristine + "' '" + t.img + "'") != 0) std::abort();
-            t.has_big = false;
+            fresh_copy(c, t);
             must(state, t.mkdir("/S"));
         },
         [&] {

@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/prfile/pf_disk.h"
@@ -241,31 +245,132 @@ int copy_in(int fd, const char* host, PF_FILE* f, const std::string& card_path) 
     }
 }
 
+// The windows of a regular host file, mapped in turn ahead of the put that writes them: a
+// thread of their own maps the next ones (MAP_POPULATE: a fault for every few pages costs more
+// than the copy saves) and takes down those written, so that the page-table work of both, a
+// fifth of a put's time, runs beside the kit's copy on a second core instead of before and
+// after it. At most kAhead windows wait mapped.
+class Windows {
+public:
+    struct Window {
+        const uint8_t* data = nullptr;  // nullptr: a mapping failed (error) or the file ended
+        size_t length = 0;
+        int error = 0;
+    };
+
+    Windows(int fd, uint64_t size) : fd_(fd), size_(size), mapper_([this] { map_all(); }) {}
+    ~Windows() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        mapper_.join();
+        for (const Window& w : ready_) unmap(w);
+        for (const Window& w : written_) unmap(w);
+    }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    // The next window of the file, in order; after the last one or a failure, one without data.
+    Window next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        Window w = ready_.front();
+        if (w.data) ready_.pop_front();
+        changed_.notify_all();
+        return w;
+    }
+    // Hands back a window written, to be taken down.
+    void written(const Window& w) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            written_.push_back(w);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr size_t kAhead = 2;
+
+    static void unmap(const Window& w) {
+        if (w.data) munmap(const_cast<uint8_t*>(w.data), w.length);
+    }
+
+    // Takes down the windows handed back; the lock is held on entry and on return.
+    void unmap_written(std::unique_lock<std::mutex>& lock) {
+        while (!written_.empty()) {
+            std::vector<Window> done;
+            done.swap(written_);
+            lock.unlock();
+            for (const Window& w : done) unmap(w);
+            lock.lock();
+        }
+    }
+
+    void map_all() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (uint64_t at = 0; at < size_ && !stop_;) {
+            changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead || !written_.empty(); });
+            unmap_written(lock);
+            if (stop_) return;
+            if (ready_.size() >= kAhead) continue;
+            lock.unlock();
+            Window w;
+            w.length = size_t(std::min<uint64_t>(size_ - at, kPutWindow));
+            void* map = mmap(nullptr, w.length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, off_t(at));
+            if (map == MAP_FAILED) w.error = errno;
+            else w.data = static_cast<const uint8_t*>(map);
+            lock.lock();
+            ready_.push_back(w);
+            changed_.notify_all();
+            if (!w.data) break;
+            at += w.length;
+        }
+        if (ready_.empty() || ready_.back().data) ready_.push_back(Window{});  // the end
+        changed_.notify_all();
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || !written_.empty(); });
+            unmap_written(lock);
+            if (stop_) return;
+        }
+    }
+
+    const int fd_;
+    const uint64_t size_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Window> ready_;     // mapped, in the file's order, not yet taken
+    std::vector<Window> written_;  // written, to be taken down
+    bool stop_ = false;
+    std::thread mapper_;  // last: starts once the rest is made
+};
+
 // Copies a regular host file of `size` bytes into an open kit file from windows of it mapped
-// in turn: the kit writes the card from the host's page cache itself, one copy where a read
-// makes two. The pages of a window are mapped at once (MAP_POPULATE): a fault for every few
-// of them costs more than the copy saves. *mapped stays false when the first window cannot be
-// mapped, for the buffer's way. 0, or 1 with the message printed.
+// in turn (Windows): the kit writes the card from the host's page cache itself, one copy where
+// a read makes two. *mapped stays false when the first window cannot be mapped, for the
+// buffer's way. 0, or 1 with the message printed.
 int copy_mapped(int fd, const char* host, uint64_t size, PF_FILE* f, const std::string& card_path, bool* mapped) {
-    *mapped = false;
-    for (uint64_t at = 0; at < size; at += kPutWindow) {
-        const size_t length = size_t(std::min<uint64_t>(size - at, kPutWindow));
-        void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(at));
-        if (map == MAP_FAILED) {
+    *mapped = size == 0;
+    if (size == 0) return 0;
+    Windows windows(fd, size);
+    for (uint64_t at = 0; at < size;) {
+        const Windows::Window w = windows.next();
+        if (!w.data) {
             if (!*mapped) return 0;
-            fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+            fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(w.error));
             return 1;
         }
         *mapped = true;
-        const uint8_t* from = static_cast<const uint8_t*>(map);
         int rc = 0;
-        for (size_t done = 0; done < length && rc == 0;) {
-            const uint32_t n = uint32_t(std::min<size_t>(length - done, kPutPiece));
-            if (pf_fwrite(from + done, 1, n, f) != n) rc = fail("put", card_path, pf_ferror(f));
+        for (size_t done = 0; done < w.length && rc == 0;) {
+            const uint32_t n = uint32_t(std::min<size_t>(w.length - done, kPutPiece));
+            if (pf_fwrite(w.data + done, 1, n, f) != n) rc = fail("put", card_path, pf_ferror(f));
             done += n;
         }
-        munmap(map, length);
+        windows.written(w);
         if (rc != 0) return rc;
+        at += w.length;
     }
     *mapped = true;
     return 0;

@@ -181,8 +181,9 @@ TEST(Cardimg, APutThatDoesNotFitLeavesNothing) {
 }
 
 // A put writes every byte, whatever the file's size against the pieces it is copied in (a
-// buffer of 64 KiB, the source's windows of 16 MiB) and the card's clusters (4 KiB, 32 KiB):
-// mtools read back what was put, from a file and from a pipe, and the card stays consistent.
+// buffer of 64 KiB, the source's windows of 16 MiB, mapped ahead of the writes) and the card's
+// clusters (4 KiB, 32 KiB): mtools read back what was put, from a file and from a pipe, and the
+// card stays consistent.
 TEST(Cardimg, APutWritesEveryByteWhateverTheSizeAgainstItsPieces) {
     if (run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy") != 0)
         GTEST_SKIP() << "mkfs.fat or mtools is not installed (scripts/setup.sh)";
@@ -203,6 +204,7 @@ TEST(Cardimg, APutWritesEveryByteWhateverTheSizeAgainstItsPieces) {
         {"8", "300M", 65536},
         {"8", "300M", 65537},
         {"8", "300M", (16u << 20) + 4097},
+        {"8", "300M", (80u << 20) + 1},  // windows mapped ahead while others are written
         {"64", "2100M", (16u << 20) - 1},
         {"64", "2100M", (32u << 20) + 32769},
     };
