@@ -1,8 +1,9 @@
 // movread reading a 256 MiB file off a 512 MiB FAT32 image, one pass (every piece from the
-// card) into OUT, against mcopy copying the same file out of the image. The second pass (from
-// the stream cache) is the difference of a two-pass and a one-pass run that both write OUT to
+// card, through a cache area of the camera's size) into OUT, against mcopy copying the same
+// file out of the image. The second pass (from the stream cache, whose area then holds the
+// whole file) is the difference of a three-pass and a two-pass run that both write OUT to
 // /dev/null: with a real OUT both runs pay the same writing of 256 MiB, whose spread (the
-// host's writeback) is larger than a pass from memory.
+// host's writeback) is larger than a pass from memory, and both fill the same area.
 // Host clock; the image and the outputs live in the benchmark's own folder below $TMPDIR,
 // removed at the end.
 #include <benchmark/benchmark.h>
@@ -83,12 +84,12 @@ double median(std::vector<double> v) {
 // on all of them alike; each output is removed (untimed) before the run that writes it, so
 // that neither pays for truncating the last round's file. Medians of the rounds as counters:
 // mcopy and movread's first pass into OUT (elapsed, and processor time as *_cpu_ms), the
-// second pass (the median of two passes less that of one, OUT /dev/null), and the two ratios
+// second pass (the median of three passes less that of two, OUT /dev/null), and the two ratios
 // the targets name.
 void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
     const std::string d = bench_dir();
     const int rounds = static_cast<int>(state.range(0));
-    std::vector<double> mcopy, first, one, two, mcopyCpu, firstCpu;
+    std::vector<double> mcopy, first, two, three, mcopyCpu, firstCpu;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
             run("rm -f " + d + "/mcopy.ts " + d + "/out.ts");
@@ -98,12 +99,12 @@ void BM_MovreadAgainstMcopy256MiB(benchmark::State& state) {
             mcopyCpu.push_back(cpu);
             first.push_back(timed_ms(movread_cmd(1, d + "/out.ts"), &cpu));
             firstCpu.push_back(cpu);
-            one.push_back(timed_ms(movread_cmd(1, "/dev/null")));
             two.push_back(timed_ms(movread_cmd(2, "/dev/null")));
+            three.push_back(timed_ms(movread_cmd(3, "/dev/null")));
         }
     }
     // A pass from memory is a few milliseconds, within the spread of a run: at least 1 ms.
-    const double m = median(mcopy), f = median(first), p2 = std::max(1.0, median(two) - median(one));
+    const double m = median(mcopy), f = median(first), p2 = std::max(1.0, median(three) - median(two));
     state.counters["mcopy_ms"] = m;
     state.counters["first_pass_ms"] = f;
     state.counters["second_pass_ms"] = p2;

@@ -3,8 +3,9 @@
 // area), the DFS library and Fsys on the simulated VX slot. It reads the file PASSES times
 // (default 2), writes the first pass's bytes to OUT and prints one line a pass:
 //   pass N: BYTES bytes, HITS hits, MISSES misses
-// The cache area holds the whole file (at least 16 MiB), so a second pass is served from
-// memory.
+// With more than one pass the cache area holds the whole file (at least 16 MiB), so a second
+// pass is served from memory. A single pass reads through an area of the camera's size, the
+// movie playback layout's stream buffer of 20 MiB, which the reads refill as a ring.
 //   movread IMAGE PATH OUT [PASSES]
 // Exit status 0 on success, 1 when reading fails (the reason on standard error), 2 on a
 // usage error.
@@ -40,6 +41,8 @@ namespace {
 
 constexpr UInt32 kPieceBytes = 256u << 10;
 constexpr UInt64 kMinAreaBytes = 16u << 20;
+// The stream buffer the camera's movie playback lays out and gives the stream cache.
+constexpr UInt64 kCameraAreaBytes = 0x1400000;
 constexpr UInt64 kMaxAreaBytes = 0xFFF00000u;
 constexpr int kAnswerWaitMs = 10 * 60 * 1000;
 
@@ -65,15 +68,19 @@ bool parse_number(const char* text, UInt64* out) {
 
 // OUT is written on a thread of its own, so that writing the first pass's bytes overlaps
 // reading the next pieces (the way `dd` with two buffers works). A queued piece points into
-// its cell of the cache area; that is safe only while no cell is reused before OUT has its
-// bytes, which holds when the area takes the whole file: otherwise every piece is written
-// at once, on the reader's thread.
+// its cell of the cache area, which the cache keeps after the reader frees it and hands out
+// again only when it is the least recently freed one. So at most half the area's pieces wait
+// for OUT: a reader a piece further ahead waits in Put for the writer, and no cell is reused
+// before OUT has its bytes. Without the thread every piece is written at once, on the
+// reader's thread.
 class Output {
 public:
     explicit Output(FILE* file) : mp_file(file) {}
 
-    bool Start(bool queued) {
-        if (!queued) return true;
+    // QUEUED pieces at most wait for OUT (0: every piece written at once).
+    bool Start(size_t queued) {
+        if (queued == 0) return true;
+        m_most = queued;
         sys::ThreadAttr attr;
         attr.name = "movread_out";
         if (sys::thread_create(&m_thread, attr, &Output::Entry, this) != 0) return false;
@@ -87,6 +94,7 @@ public:
             return;
         }
         std::lock_guard<sys::Mutex> guard(m_mutex);
+        while (m_pieces.size() + (mb_writing ? 1 : 0) >= m_most) m_done.wait(m_mutex);
         m_pieces.push_back(Piece{data, size});
         m_ready.signal();
     }
@@ -142,7 +150,7 @@ private:
             Write(piece.data, piece.size);
             lock.lock();
             mb_writing = false;
-            if (m_pieces.empty()) m_done.broadcast();
+            m_done.broadcast();
         }
         m_done.broadcast();
     }
@@ -152,6 +160,7 @@ private:
     bool mb_queued = false;
     bool mb_stop = false;
     bool mb_writing = false;
+    size_t m_most = 0;
     std::deque<Piece> m_pieces;
     sys::Mutex m_mutex;
     sys::CondVar m_ready;
@@ -159,14 +168,14 @@ private:
     sys::ThreadHandle m_thread = nullptr;
 };
 
-// The cache area: host memory in huge pages where the host gives them. The area holds the
-// whole file, and each of its pages is first touched by the card's read into it; in pages
-// of 4 KiB that is one fault and one cleared page per 4 KiB read, which cost the first pass
-// more than the reading itself. In 2 MiB pages it is one fault per eight pieces. The camera
-// sets its area aside before it reads; here the host's fresh pages (cleared by the kernel, on
-// a virtual machine at the speed its hypervisor hands them over, the first pass's largest and
-// least steady cost) are made ready by a thread of their own, ahead of the reads, so the
-// clearing overlaps the reading instead of stalling it.
+// The cache area: host memory in huge pages where the host gives them. Each page of the
+// area (of the whole file, when a later pass reads from it) is first touched by the card's
+// read into it; in pages of 4 KiB that is one fault and one cleared page per 4 KiB read,
+// which cost the first pass more than the reading itself. In 2 MiB pages it is one fault per
+// eight pieces. The camera sets its area aside before it reads; here the host's fresh pages
+// (cleared by the kernel, on a virtual machine at the speed its hypervisor hands them over)
+// are made ready by a thread of their own, ahead of the reads, so the clearing overlaps the
+// reading instead of stalling it.
 class CacheArea {
 public:
     static constexpr UInt64 kHugePage = 2u << 20;
@@ -262,7 +271,8 @@ int main(int argc, char** argv) {
         cardhost::finish(1);
     }
 
-    // The cache area: the whole file and one piece more, at least 16 MiB.
+    // The cache area: for a later pass to read from memory, the whole file and two pieces
+    // more, at least 16 MiB; a single pass reads through the camera's own size of area.
     UInt64 fileBytes = 0;
     UInt32 h = 0;
     if (dfs->Open(path.c_str(), 1, &h) == 0) {
@@ -271,6 +281,7 @@ int main(int argc, char** argv) {
     }
     UInt64 areaBytes = fileBytes + 2 * kPieceBytes;
     if (areaBytes < kMinAreaBytes) areaBytes = kMinAreaBytes;
+    if (passes == 1 && areaBytes > kCameraAreaBytes) areaBytes = kCameraAreaBytes;
     if (areaBytes > kMaxAreaBytes) areaBytes = kMaxAreaBytes;
     areaBytes = (areaBytes + 0xFFFFF) & ~UInt64{0xFFFFF};
     CacheArea cacheArea;
@@ -291,7 +302,7 @@ int main(int argc, char** argv) {
     }
 
     Output output(outFile);
-    if (!output.Start(areaBytes >= fileBytes + 2 * kPieceBytes)) {
+    if (!output.Start(static_cast<size_t>(areaBytes / kPieceBytes / 2))) {
         std::fprintf(stderr, "movread: OUT's thread does not start\n");
         cardhost::finish(1);
     }

@@ -1,6 +1,7 @@
 // movread reads an 8 MB transport stream that mcopy put on a FAT32 image: the first pass
-// gives the file byte for byte, the second comes from the cache without a miss; bad usage,
-// a missing image and a missing file are refused.
+// gives the file byte for byte, the second comes from the cache without a miss; a file larger
+// than the camera's cache area reads the same, once through that area and twice from an area
+// of its size; bad usage, a missing image and a missing file are refused.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -65,6 +66,48 @@ TEST(Movread, TransportStreamFromMcopyReadTwiceSecondPassFromTheCache) {
               std::string::npos) << out;
     EXPECT_NE(out.find("pass 2: " + bytes + " bytes, " + std::to_string(pieces) + " hits, 0 misses\n"),
               std::string::npos) << out;
+}
+
+// A file of 48 MiB, more than twice the camera's area of 20 MiB: one pass reads it through
+// that area as a ring, so every cell is used again while OUT is still being written, and
+// OUT is still the file; two passes take an area of the whole file, and the second is served
+// from it.
+TEST(Movread, FileLargerThanTheCameraAreaOncePassesThroughAndTwiceComesFromTheCache) {
+    for (const char* tool : {"mcopy", "mkfs.fat"})
+        if (movread_run(std::string("PATH=$PATH:/usr/sbin:/sbin command -v ") + tool) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    MovreadScratch scratch;
+    const std::string& d = scratch.dir;
+    constexpr size_t kBytes = (48u << 20) + 1000;  // a short last piece
+    std::string stream(kBytes, '\0');
+    for (size_t i = 0; i < kBytes; ++i) stream[i] = static_cast<char>((i >> 18) * 131 + i * 7 + (i >> 9));
+    {
+        FILE* f = std::fopen((d + "/in.ts").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(stream.data(), 1, stream.size(), f), stream.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    std::string out;
+    ASSERT_EQ(movread_run("truncate -s 128M " + d + "/card.img && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + d +
+                          "/card.img && MTOOLS_SKIP_CHECK=1 mmd -i " + d + "/card.img ::/MOVIE && MTOOLS_SKIP_CHECK=1 "
+                          "mcopy -i " + d + "/card.img " + d + "/in.ts ::/MOVIE/REC00001.MTS", &out), 0) << out;
+    movread_run("rm -f '" + d + "/in.ts'");
+    const std::string tool = camera_test_built(MOVREAD_PATH);
+    const std::string bytes = std::to_string(kBytes);
+    const std::string pieces = std::to_string((kBytes + (256u << 10) - 1) / (256u << 10));
+    for (int passes : {1, 2}) {
+        SCOPED_TRACE(passes);
+        ASSERT_EQ(movread_run("CAMERA_TIME=virtual " + tool + " " + d + "/card.img '\\MOVIE\\REC00001.MTS' " + d +
+                              "/out.ts " + std::to_string(passes), &out), 0) << out;
+        EXPECT_TRUE(movread_slurp(d + "/out.ts") == stream) << "OUT is the file";
+        EXPECT_NE(out.find("pass 1: " + bytes + " bytes, 0 hits, " + pieces + " misses\n"), std::string::npos) << out;
+        if (passes == 2)
+            EXPECT_NE(out.find("pass 2: " + bytes + " bytes, " + pieces + " hits, 0 misses\n"), std::string::npos)
+                << out;
+        else
+            EXPECT_EQ(out.find("pass 2"), std::string::npos) << out;
+        movread_run("rm -f '" + d + "/out.ts'");
+    }
 }
 
 TEST(Movread, BadUsageAndMissingFilesAreRefused) {
