@@ -204,7 +204,7 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
         const size_t added = after_soi.size() + 8, removed = 4 * table_segments(cinfo);
         start = added > removed ? added - removed : 0;
     }
-    // Reserved for half a byte a pixel, more than a photograph takes at the finest quality;
+    // Reserved for half a byte a pixel, more than a photograph takes at the camera's qualities;
     // only what libjpeg writes of it is touched. A larger stream moves once as it grows.
     std::vector<uint8_t> file;
     file.reserve(start + std::max(kDestinationStep, size_t{width} * height / 2));
