@@ -60,6 +60,16 @@ const Picture& picture() {
     return p;
 }
 
+// The picture at a size, by the nearest pixel.
+std::vector<uint8_t> scaled(const Picture& p, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            std::memcpy(&rgb[(size_t{y} * width + x) * 3],
+                        &p.rgb[(size_t{y * kHeight / height} * kWidth + x * kWidth / width) * 3], 3);
+    return rgb;
+}
+
 void BM_StillEncodeFine(benchmark::State& state) {
     const Picture& p = picture();
     sim::stillenc::StillInfo info;
@@ -68,19 +78,21 @@ void BM_StillEncodeFine(benchmark::State& state) {
     info.make = "bench";
     info.model = "bench";
     info.quality = kQuality;
-    // The sensor's side: the frame copied into the encoder's frame memory, a small picture
-    // taken from it by the nearest pixel (the columns worked out once a picture).
-    info.picture = [&p](uint32_t width, uint32_t height, bool, uint8_t* rgb) {
+    // The sensor's side: each of its pictures held in memory and copied into the encoder's
+    // memory for it, the frame and the two small pictures (taken from the frame by the
+    // nearest pixel once, before the runs, as the sensor's own scaler would hand them over).
+    const std::vector<uint8_t> thumb = scaled(p, sim::stillenc::kThumbWidth, sim::stillenc::kThumbHeight);
+    const std::vector<uint8_t> screennail = scaled(p, sim::stillenc::kScreennailWidth, sim::stillenc::kScreennailHeight);
+    info.picture = [&](uint32_t width, uint32_t height, bool, uint8_t* rgb) {
         if (width == kWidth && height == kHeight) {
             std::memcpy(rgb, p.rgb.data(), p.rgb.size());
-            return true;
-        }
-        std::vector<size_t> column(width);
-        for (uint32_t x = 0; x < width; ++x) column[x] = size_t{x * kWidth / width} * 3;
-        for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* line = &p.rgb[size_t{y * kHeight / height} * kWidth * 3];
-            uint8_t* out = rgb + size_t{y} * width * 3;
-            for (uint32_t x = 0; x < width; ++x, out += 3) std::memcpy(out, line + column[x], 3);
+        } else if (width == sim::stillenc::kThumbWidth && height == sim::stillenc::kThumbHeight) {
+            std::memcpy(rgb, thumb.data(), thumb.size());
+        } else if (width == sim::stillenc::kScreennailWidth && height == sim::stillenc::kScreennailHeight) {
+            std::memcpy(rgb, screennail.data(), screennail.size());
+        } else {
+            const std::vector<uint8_t> other = scaled(p, width, height);
+            std::memcpy(rgb, other.data(), other.size());
         }
         return true;
     };
