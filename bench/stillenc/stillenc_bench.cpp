@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "bench/bench_main.h"
 #include "sim/stillenc/stillenc.h"
 
@@ -58,6 +60,16 @@ const Picture& picture() {
     return p;
 }
 
+// The picture at a size, by the nearest pixel.
+std::vector<uint8_t> scaled(const Picture& p, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            std::memcpy(&rgb[(size_t{y} * width + x) * 3],
+                        &p.rgb[(size_t{y * kHeight / height} * kWidth + x * kWidth / width) * 3], 3);
+    return rgb;
+}
+
 void BM_StillEncodeFine(benchmark::State& state) {
     const Picture& p = picture();
     sim::stillenc::StillInfo info;
@@ -66,15 +78,22 @@ void BM_StillEncodeFine(benchmark::State& state) {
     info.make = "bench";
     info.model = "bench";
     info.quality = kQuality;
-    info.picture = [&p](uint32_t width, uint32_t height, bool, uint8_t* rgb) {
+    // The sensor's side: each of its pictures held in memory and copied into the encoder's
+    // memory for it, the frame and the two small pictures (taken from the frame by the
+    // nearest pixel once, before the runs, as the sensor's own scaler would hand them over).
+    const std::vector<uint8_t> thumb = scaled(p, sim::stillenc::kThumbWidth, sim::stillenc::kThumbHeight);
+    const std::vector<uint8_t> screennail = scaled(p, sim::stillenc::kScreennailWidth, sim::stillenc::kScreennailHeight);
+    info.picture = [&](uint32_t width, uint32_t height, bool, uint8_t* rgb) {
         if (width == kWidth && height == kHeight) {
             std::memcpy(rgb, p.rgb.data(), p.rgb.size());
-            return true;
+        } else if (width == sim::stillenc::kThumbWidth && height == sim::stillenc::kThumbHeight) {
+            std::memcpy(rgb, thumb.data(), thumb.size());
+        } else if (width == sim::stillenc::kScreennailWidth && height == sim::stillenc::kScreennailHeight) {
+            std::memcpy(rgb, screennail.data(), screennail.size());
+        } else {
+            const std::vector<uint8_t> other = scaled(p, width, height);
+            std::memcpy(rgb, other.data(), other.size());
         }
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(rgb + (size_t{y} * width + x) * 3,
-                            &p.rgb[(size_t{y * kHeight / height} * kWidth + x * kWidth / width) * 3], 3);
         return true;
     };
     size_t bytes = 0;
@@ -87,6 +106,58 @@ void BM_StillEncodeFine(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_StillEncodeFine)->Unit(benchmark::kMillisecond);
+
+// What the file's main picture alone takes libjpeg-turbo: the same settings as the encoder's
+// (baseline tables at the quality, no JFIF segment), rows straight from the picture in
+// memory, into memory kept from run to run. Not a case of the table: the floor under the
+// first benchmark, which adds to it the Exif segment's two small pictures and the frame's
+// copy into frame memory.
+void BM_LibjpegMainPicture(benchmark::State& state) {
+    const Picture& p = picture();
+    std::vector<unsigned char> kept(p.rgb.size());
+    unsigned long size = 0;
+    for (auto _ : state) {
+        jpeg_compress_struct cinfo{};
+        jpeg_error_mgr error;
+        cinfo.err = jpeg_std_error(&error);
+        jpeg_create_compress(&cinfo);
+        unsigned char* buffer = kept.data();
+        size = static_cast<unsigned long>(kept.size());
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, kQuality, TRUE);
+        cinfo.write_JFIF_header = FALSE;
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(&p.rgb[size_t{cinfo.next_scanline} * kWidth * 3]);
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        if (buffer != kept.data()) {
+            std::free(buffer);
+            state.SkipWithError("the stream outgrew the memory kept for it");
+        }
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_LibjpegMainPicture)->Unit(benchmark::kMillisecond);
+
+// The frame's copy into frame memory alone, the sensor's side of the first benchmark.
+void BM_FrameCopy(benchmark::State& state) {
+    const Picture& p = picture();
+    std::vector<uint8_t> frame(p.rgb.size());
+    for (auto _ : state) {
+        std::memcpy(frame.data(), p.rgb.data(), p.rgb.size());
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 
 void BM_CjpegFine(benchmark::State& state) {
     const Picture& p = picture();

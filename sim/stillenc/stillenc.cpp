@@ -1,5 +1,6 @@
 #include "sim/stillenc/stillenc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,35 +74,145 @@ void on_jpeg_error(j_common_ptr cinfo) {
     std::abort();
 }
 
-// One libjpeg compression of three-component rows into memory; `bare` leaves out the JFIF
-// header and the optimised tables (the baseline tables as libjpeg scales them), unless
-// `optimised` asks for them (a second pass over the picture: some tenths smaller).
-std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_SPACE space, int quality, bool bare,
-                                      const std::function<JSAMPROW(uint32_t)>& row_of, bool optimised = false) {
+// libjpeg's destination for a stream written straight into the vector that is returned, from
+// `start` on (room for what goes before it), the vector grown as libjpeg asks: no copy of the
+// stream into a vector of its own afterwards, and only the pages it writes are touched.
+struct VectorDestination {
+    jpeg_destination_mgr manager;  // first: libjpeg's pointer to the destination is to it
+    std::vector<uint8_t>* out;
+    size_t start;
+};
+
+constexpr size_t kDestinationStep = size_t{1} << 16;
+
+VectorDestination* vector_destination(j_compress_ptr cinfo) { return reinterpret_cast<VectorDestination*>(cinfo->dest); }
+
+void vector_destination_init(j_compress_ptr cinfo) {
+    VectorDestination* d = vector_destination(cinfo);
+    d->out->resize(d->start + kDestinationStep);
+    d->manager.next_output_byte = d->out->data() + d->start;
+    d->manager.free_in_buffer = kDestinationStep;
+}
+
+// libjpeg calls it with the whole of what it was given full.
+boolean vector_destination_grow(j_compress_ptr cinfo) {
+    VectorDestination* d = vector_destination(cinfo);
+    const size_t used = d->out->size();
+    d->out->resize(used + kDestinationStep);
+    d->manager.next_output_byte = d->out->data() + used;
+    d->manager.free_in_buffer = kDestinationStep;
+    return TRUE;
+}
+
+void vector_destination_term(j_compress_ptr cinfo) {
+    VectorDestination* d = vector_destination(cinfo);
+    d->out->resize(d->out->size() - d->manager.free_in_buffer);
+}
+
+// The tables libjpeg writes for the components' choices: one DQT segment for each
+// quantisation table and one DHT segment for each Huffman table used.
+size_t table_segments(const jpeg_compress_struct& cinfo) {
+    bool quant[NUM_QUANT_TBLS] = {}, dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
+    size_t segments = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        for (bool* used : {&quant[component.quant_tbl_no], &dc[component.dc_tbl_no], &ac[component.ac_tbl_no]}) {
+            segments += *used ? 0 : 1;
+            *used = true;
+        }
+    }
+    return segments;
+}
+
+// Rewrites the header of libjpeg's stream (one DQT and one DHT segment per table), which
+// begins at `start` of `file`, into SOI, the given segments, one DQT holding every table,
+// SOF0 and one DHT holding every table, followed by the stream's SOS .. EOI where they lie:
+// when `start` left room for exactly that header, nothing of the scan moves.
+void regroup(std::vector<uint8_t>& file, size_t start, const std::vector<uint8_t>& after_soi) {
+    std::vector<uint8_t> dqt, dht, sof;
+    size_t i = start + 2, scan = file.size();
+    bool found_scan = false;
+    while (i + 4 <= file.size() && file[i] == kMarker) {
+        uint8_t marker = file[i + 1];
+        size_t length = (static_cast<size_t>(file[i + 2]) << 8) | file[i + 3];
+        if (i + 2 + length > file.size()) break;
+        const uint8_t* body = &file[i + 4];
+        size_t body_size = length - 2;
+        if (marker == kDqt) {
+            dqt.insert(dqt.end(), body, body + body_size);
+        } else if (marker == kDht) {
+            dht.insert(dht.end(), body, body + body_size);
+        } else if (marker == kSof0) {
+            sof.assign(&file[i], &file[i] + 2 + length);
+        } else if (marker == kSos) {
+            scan = i;
+            found_scan = true;
+            break;
+        }
+        i += 2 + length;
+    }
+    std::vector<uint8_t> head = {kMarker, kSoi};
+    head.reserve(2 + after_soi.size() + 4 + dqt.size() + sof.size() + 4 + dht.size());
+    head.insert(head.end(), after_soi.begin(), after_soi.end());
+    head.push_back(kMarker);
+    head.push_back(kDqt);
+    ByteOrder_AppendBE16(head, static_cast<uint32_t>(dqt.size() + 2));
+    head.insert(head.end(), dqt.begin(), dqt.end());
+    head.insert(head.end(), sof.begin(), sof.end());
+    head.push_back(kMarker);
+    head.push_back(kDht);
+    ByteOrder_AppendBE16(head, static_cast<uint32_t>(dht.size() + 2));
+    head.insert(head.end(), dht.begin(), dht.end());
+    if (!found_scan) {
+        file.swap(head);
+        return;
+    }
+    if (scan > head.size()) {
+        file.erase(file.begin(), file.begin() + static_cast<long>(scan - head.size()));
+    } else if (scan < head.size()) {
+        file.insert(file.begin(), head.size() - scan, 0);
+    }
+    std::memcpy(file.data(), head.data(), head.size());
+}
+
+// One libjpeg compression of three-component rows into memory. `grouped` leaves out the
+// JFIF header and the optimised tables (the baseline tables as libjpeg scales them), unless
+// `optimised` asks for them (a second pass over the picture: some tenths smaller), and
+// writes the stream as `regroup` lays it out, `after_soi` behind its SOI.
+std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_SPACE space, int quality, bool grouped,
+                                      const std::function<JSAMPROW(uint32_t)>& row_of, bool optimised = false,
+                                      const std::vector<uint8_t>& after_soi = {}) {
     jpeg_compress_struct cinfo{};
     ErrorExit error;
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = on_jpeg_error;
     jpeg_create_compress(&cinfo);
-    // The stream goes to memory kept from picture to picture (libjpeg takes a larger one of
-    // its own when a stream outgrows it), so a shot does not map its output page by page.
-    // Left as the heap gives it, not cleared: only what libjpeg writes is read back, and a
-    // thumbnail's few kilobytes then touch a few pages of it, not all of them.
-    constexpr size_t kKept = size_t{1} << 22;
-    thread_local std::unique_ptr<unsigned char[]> kept(new unsigned char[kKept]);
-    unsigned char* buffer = kept.get();
-    unsigned long size = static_cast<unsigned long>(kKept);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = 3;
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);  // baseline tables
-    if (bare) {
+    if (grouped) {
         cinfo.write_JFIF_header = FALSE;
         cinfo.optimize_coding = optimised ? TRUE : FALSE;
     }
+    // Room before the stream for what regrouping adds (the segments after SOI, the two
+    // segments' headers) less what it takes away (a header of each table's segment).
+    size_t start = 0;
+    if (grouped) {
+        const size_t added = after_soi.size() + 8, removed = 4 * table_segments(cinfo);
+        start = added > removed ? added - removed : 0;
+    }
+    // Reserved for half a byte a pixel, more than a photograph takes at the camera's qualities;
+    // only what libjpeg writes of it is touched. A larger stream moves once as it grows.
+    std::vector<uint8_t> file;
+    file.reserve(start + std::max(kDestinationStep, size_t{width} * height / 2));
+    VectorDestination destination{{}, &file, start};
+    destination.manager.init_destination = vector_destination_init;
+    destination.manager.empty_output_buffer = vector_destination_grow;
+    destination.manager.term_destination = vector_destination_term;
+    cinfo.dest = &destination.manager;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = row_of(cinfo.next_scanline);
@@ -109,53 +220,15 @@ std::vector<uint8_t> libjpeg_compress(uint32_t width, uint32_t height, J_COLOR_S
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    if (buffer != kept.get()) std::free(buffer);
-    return out;
+    if (grouped) regroup(file, start, after_soi);
+    return file;
 }
 
-std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1) {
+std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat,
+                                    const std::vector<uint8_t>& after_soi) {
     TestCard card(width, height, seed, flat);
-    return libjpeg_compress(width, height, JCS_RGB, quality, true, [&card](uint32_t y) { return card.line(y); });
-}
-
-
-// Rewrites libjpeg's stream (one DQT and one DHT segment per table) into SOI, the given
-// segments, one DQT holding every table, SOF0, one DHT holding every table, SOS .. EOI.
-std::vector<uint8_t> regroup(const std::vector<uint8_t>& in, const std::vector<uint8_t>& after_soi) {
-    std::vector<uint8_t> dqt, dht, sof, rest;
-    size_t i = 2;
-    while (i + 4 <= in.size() && in[i] == kMarker) {
-        uint8_t marker = in[i + 1];
-        size_t length = (static_cast<size_t>(in[i + 2]) << 8) | in[i + 3];
-        if (i + 2 + length > in.size()) break;
-        const uint8_t* body = &in[i + 4];
-        size_t body_size = length - 2;
-        if (marker == kDqt) {
-            dqt.insert(dqt.end(), body, body + body_size);
-        } else if (marker == kDht) {
-            dht.insert(dht.end(), body, body + body_size);
-        } else if (marker == kSof0) {
-            sof.assign(&in[i], &in[i] + 2 + length);
-        } else if (marker == kSos) {
-            rest.assign(in.begin() + static_cast<long>(i), in.end());
-            break;
-        }
-        i += 2 + length;
-    }
-    std::vector<uint8_t> out = {kMarker, kSoi};
-    out.insert(out.end(), after_soi.begin(), after_soi.end());
-    out.push_back(kMarker);
-    out.push_back(kDqt);
-    ByteOrder_AppendBE16(out, static_cast<uint32_t>(dqt.size() + 2));
-    out.insert(out.end(), dqt.begin(), dqt.end());
-    out.insert(out.end(), sof.begin(), sof.end());
-    out.push_back(kMarker);
-    out.push_back(kDht);
-    ByteOrder_AppendBE16(out, static_cast<uint32_t>(dht.size() + 2));
-    out.insert(out.end(), dht.begin(), dht.end());
-    out.insert(out.end(), rest.begin(), rest.end());
-    return out;
+    return libjpeg_compress(
+        width, height, JCS_RGB, quality, true, [&card](uint32_t y) { return card.line(y); }, false, after_soi);
 }
 
 // ---- TIFF structures (little-endian, offsets from the TIFF header) ------------------------
@@ -342,18 +415,19 @@ std::vector<uint8_t> encode_rgb_words(const uint32_t* pixels, uint32_t width, ui
 
 std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat) {
     if (width < 16 || height < 16 || width > 8192 || height > 8192) return {};
-    return regroup(libjpeg_encode(width, height, seed, quality, flat), {});
+    return libjpeg_encode(width, height, seed, quality, flat, {});
 }
 
 namespace {
 
-// The sensor's picture at a size, or empty when the shot has none (a test card or one colour).
-std::vector<uint8_t> sensor_picture(const StillInfo& info, uint32_t width, uint32_t height, bool whole) {
-    std::vector<uint8_t> rgb;
-    if (info.flat >= 0 || !info.picture) return rgb;
-    rgb.resize(size_t{width} * height * 3);
-    if (!info.picture(width, height, whole, rgb.data())) rgb.clear();
-    return rgb;
+// The sensor's picture at a size, or null when the shot has none (a test card or one
+// colour). The two small sizes each have memory of their own kept from shot to shot (a
+// thread of its own each), so a shot does not map and clear it again.
+const uint8_t* sensor_picture(const StillInfo& info, uint32_t width, uint32_t height, bool whole,
+                              std::vector<uint8_t>& kept) {
+    if (info.flat >= 0 || !info.picture) return nullptr;
+    kept.resize(size_t{width} * height * 3);
+    return info.picture(width, height, whole, kept.data()) ? kept.data() : nullptr;
 }
 
 // The companion's frame memory: the main picture of a shot, kept from shot to shot (a thread
@@ -371,50 +445,47 @@ uint8_t* sensor_frame(const StillInfo& info) {
     return info.picture(info.width, info.height, false, frame.get()) ? frame.get() : nullptr;
 }
 
-// A JPEG (SOI .. EOI, one DQT, one DHT) of the sensor's picture `rgb` at the size, or of the
-// test card when there is none.
+// A JPEG (SOI, `after_soi`, one DQT, one DHT .. EOI) of the sensor's picture `rgb` at the
+// size, or of the test card when there is none.
 std::vector<uint8_t> encode_shot(const StillInfo& info, const uint8_t* rgb, uint32_t width, uint32_t height,
-                                 int quality, const std::vector<uint8_t>* after_soi, bool optimised = false) {
-    std::vector<uint8_t> plain =
-        rgb == nullptr ? libjpeg_encode(width, height, info.seed, quality, info.flat)
-                       : libjpeg_compress(
-                             width, height, JCS_RGB, quality, true,
-                             [&](uint32_t y) { return const_cast<uint8_t*>(rgb + size_t{y} * width * 3); }, optimised);
-    return regroup(plain, after_soi != nullptr ? *after_soi : std::vector<uint8_t>{});
+                                 int quality, const std::vector<uint8_t>& after_soi, bool optimised = false) {
+    if (rgb == nullptr) return libjpeg_encode(width, height, info.seed, quality, info.flat, after_soi);
+    return libjpeg_compress(
+        width, height, JCS_RGB, quality, true,
+        [&](uint32_t y) { return const_cast<uint8_t*>(rgb + size_t{y} * width * 3); }, optimised, after_soi);
 }
 
 }  // namespace
 
 std::vector<uint8_t> encode_still(const StillInfo& info) {
     if (info.width < 16 || info.height < 16 || info.width > 8192 || info.height > 8192) return {};
-    const std::vector<uint8_t> small = sensor_picture(info, kThumbWidth, kThumbHeight, true);
-    std::vector<uint8_t> thumb =
-        encode_shot(info, small.empty() ? nullptr : small.data(), kThumbWidth, kThumbHeight, 75, nullptr);
-    const std::vector<uint8_t> preview = sensor_picture(info, kScreennailWidth, kScreennailHeight, true);
+    thread_local std::vector<uint8_t> kept_thumb, kept_preview;
+    const uint8_t* small = sensor_picture(info, kThumbWidth, kThumbHeight, true, kept_thumb);
+    std::vector<uint8_t> thumb = encode_shot(info, small, kThumbWidth, kThumbHeight, 75, {});
+    const uint8_t* preview = sensor_picture(info, kScreennailWidth, kScreennailHeight, true, kept_preview);
     std::vector<uint8_t> app1;
     for (int quality = 70; quality >= 10; quality -= 15) {
-        std::vector<uint8_t> screennail = encode_shot(info, preview.empty() ? nullptr : preview.data(), kScreennailWidth,
-                                                      kScreennailHeight, quality, nullptr);
+        std::vector<uint8_t> screennail = encode_shot(info, preview, kScreennailWidth, kScreennailHeight, quality, {});
         app1 = exif_app1(info, thumb, screennail);
         if (app1.size() - 2 <= kApp1Limit) break;
         app1.clear();
     }
     if (app1.empty()) return {};
     const uint8_t* main_picture = sensor_frame(info);
-    std::vector<uint8_t> file = encode_shot(info, main_picture, info.width, info.height, info.quality, &app1);
+    std::vector<uint8_t> file = encode_shot(info, main_picture, info.width, info.height, info.quality, app1);
     if (info.size_limit == 0 || file.size() <= info.size_limit || main_picture == nullptr) return file;
     // Over the limit: the tables made for the picture, at its quality; then the highest
     // quality that fits with them, found by halving the range (a file's size grows with its
     // quality), or the lowest. (At the baseline tables a picture of 4272 x 2848 takes some
     // 200 KB for its blocks' codes alone, whatever its quality.)
-    file = encode_shot(info, main_picture, info.width, info.height, info.quality, &app1, true);
+    file = encode_shot(info, main_picture, info.width, info.height, info.quality, app1, true);
     if (file.size() <= info.size_limit) return file;
     int fits = kLowestQuality, over = info.quality;
-    std::vector<uint8_t> best = encode_shot(info, main_picture, info.width, info.height, kLowestQuality, &app1, true);
+    std::vector<uint8_t> best = encode_shot(info, main_picture, info.width, info.height, kLowestQuality, app1, true);
     if (best.size() > info.size_limit) return best;
     while (over - fits > 1) {
         const int middle = (fits + over) / 2;
-        std::vector<uint8_t> tried = encode_shot(info, main_picture, info.width, info.height, middle, &app1, true);
+        std::vector<uint8_t> tried = encode_shot(info, main_picture, info.width, info.height, middle, app1, true);
         if (tried.size() <= info.size_limit) {
             fits = middle;
             best.swap(tried);

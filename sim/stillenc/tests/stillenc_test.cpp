@@ -169,4 +169,58 @@ TEST(StillEncoder, OutsideReadersAcceptIt) {
     EXPECT_EQ(thumb.rfind("P6\n160 120\n", 0), 0u) << thumb;
 }
 
+// The sensor's picture through the encoder: a picture of noise, whose stream outgrows the
+// memory the encoder first takes for it (half a byte a pixel), and a smooth one kept within a
+// size limit, each a whole file the camera's parser and djpeg read back at its size.
+TEST(StillEncoder, EncodesTheSensorsPictureWhole) {
+    struct Case {
+        const char* name;
+        bool noise;
+        int quality;
+        uint32_t size_limit;
+    };
+    const Case cases[] = {{"noise", true, 95, 0}, {"smooth within a limit", false, 90, 60000}};
+    const uint32_t width = 1024, height = 768;
+    const bool have_djpeg = have_tool("djpeg");
+    Scratch scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::stillenc::StillInfo info = shot();
+        info.width = width;
+        info.height = height;
+        info.quality = c.quality;
+        info.size_limit = c.size_limit;
+        const bool noise = c.noise;
+        info.picture = [noise](uint32_t w, uint32_t h, bool, uint8_t* rgb) {
+            uint32_t state = 12345;
+            for (size_t i = 0; i < size_t{w} * h * 3; ++i) {
+                state = state * 1103515245u + 12345u;
+                const size_t x = i / 3 % w, y = i / 3 / w;
+                rgb[i] = noise ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>((x * 255 / w + y * 255 / h) / 2);
+            }
+            return true;
+        };
+        Bytes jpeg = sim::stillenc::encode_still(info);
+        ASSERT_GT(jpeg.size(), 1000u);
+        if (noise) EXPECT_GT(jpeg.size(), size_t{width} * height);  // twice what was first taken
+        if (c.size_limit != 0) EXPECT_LE(jpeg.size(), c.size_limit);
+        EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+        EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+        MarkerCount markers = count_markers(jpeg);
+        EXPECT_EQ(markers.first, 0xE1);
+        EXPECT_EQ(markers.dqt, 1);
+        EXPECT_EQ(markers.dht, 1);
+        STL_HeaderBlock header{0, 0, jpeg.data(), static_cast<uint32_t>(jpeg.size())};
+        STL_ParseData pd{};
+        STL_ResetParseData(&pd);
+        ASSERT_EQ(STL_IFDParser(&header, &pd, EXIF_PARSE_NORMAL), STL_PARSE_OK);
+        EXPECT_EQ(pd.pri_img.width, width);
+        EXPECT_EQ(pd.pri_img.height, height);
+        if (!have_djpeg) continue;
+        const std::string file = scratch.path("shot.jpg");
+        write_file(file, jpeg);
+        EXPECT_EQ(run_output("djpeg -pnm '" + file + "' 2>&1 | head -c 12"), "P6\n1024 768\n");
+    }
+}
+
 }  // namespace
