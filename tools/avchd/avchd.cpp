@@ -792,6 +792,60 @@ int avchd_edit_copy(const std::string& image, const AvchdDevice& device, UInt32 
 
 // ---- rec ----
 
+// The stream's reader: fills the free slots of the stream area with the file's units, ahead
+// of the writing, until the file's end or until told to stop. The slots are taken in turn;
+// a slot is the reader's from the writer's release of it to its publication.
+struct AvchdRecFeed {
+    FILE* in = nullptr;
+    UInt8* area = nullptr;
+    size_t slotBytes = 0;
+    UInt32 unit = 0;
+    UInt32 slots = 0;
+    UInt32 batch = 0;  // units read at most before they are published
+    sys::Mutex mutex;
+    sys::CondVar changed;
+    std::vector<size_t> length;  // each slot's bytes once filled
+    UInt32 filled = 0;           // slots filled and not yet written
+    bool end = false;            // the file's last unit is among them
+    bool stop = false;
+
+    UInt8* Slot(UInt64 n) { return area + (n % slots) * slotBytes; }
+
+    static void* Run(void* self) {
+        auto* f = static_cast<AvchdRecFeed*>(self);
+        for (UInt64 next = 0;;) {
+            f->mutex.lock();
+            while (!f->stop && f->filled == f->slots) f->changed.wait(f->mutex);
+            const bool stop = f->stop;
+            const UInt32 room = std::min(f->batch, f->slots - f->filled);
+            f->mutex.unlock();
+            if (stop) return nullptr;
+            // A host file read, which ends by itself: the machine goes on writing the units
+            // before meanwhile. The slots are nobody else's until they are published below,
+            // a few at once, so that the writer is not stopped for every unit.
+            UInt32 read = 0;
+            bool end = false;
+            {
+                sys::OutsideWork outside;
+                for (; read < room && !end; ++read) {
+                    const size_t n = std::fread(f->Slot(next + read), 1, f->unit, f->in);
+                    f->length[(next + read) % f->slots] = n;
+                    end = n < f->unit;
+                }
+            }
+            // A last unit of 0 bytes is no unit.
+            if (end && f->length[(next + read - 1) % f->slots] == 0) --read;
+            f->mutex.lock();
+            f->filled += read;
+            f->end = end;
+            f->changed.broadcast();
+            f->mutex.unlock();
+            next += read;
+            if (end) return nullptr;
+        }
+    }
+};
+
 int avchd_rec(const std::string& image, const AvchdDevice& device, const std::string& stream, UInt32 unit) {
     FILE* in = std::fopen(stream.c_str(), "rb");
     if (in == nullptr) {
@@ -799,8 +853,13 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
         return 1;
     }
     // The units are read into a stream area, as the recorder's are: the card is written
-    // straight from it, not through the file engine's work buffer a piece at a time.
-    const size_t areaBytes = (size_t(unit) + 4095) & ~size_t(4095);
+    // straight from it, not through the file engine's work buffer a piece at a time. The
+    // area holds a few units: a thread of its own reads the next while this one writes the
+    // last, on the other core. Read by this thread between its writes, reading and writing
+    // took turns and the second core stood idle.
+    const size_t slotBytes = (size_t(unit) + 4095) & ~size_t(4095);
+    const UInt32 slots = static_cast<UInt32>(std::clamp<size_t>((4u << 20) / slotBytes, 2, 4));
+    const size_t areaBytes = slotBytes * slots;
     std::unique_ptr<UInt8, decltype(&std::free)> area(static_cast<UInt8*>(std::aligned_alloc(4096, areaBytes)),
                                                        &std::free);
     if (area == nullptr) {
@@ -808,26 +867,60 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
         std::fprintf(stderr, "avchd: no memory for a unit of %u bytes\n", unit);
         return 1;
     }
-    UInt8* buffer = area.get();
     if (!avchd_start(image, device)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
-    Fsys_SetStreamArea(buffer, static_cast<uint32_t>(areaBytes));
+    Fsys_SetStreamArea(area.get(), static_cast<uint32_t>(areaBytes));
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     UInt32 rc = api->Load(dfs, 1, 2);
     UInt32 handle = 0;
     if (rc == 0) rc = api->OpenRecFile(0, &handle);
     hdAvcIfo_File* file = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetFile();
     UInt64 written = 0;
+    AvchdRecFeed feed;
+    feed.in = in;
+    feed.area = area.get();
+    feed.slotBytes = slotBytes;
+    feed.unit = unit;
+    feed.slots = slots;
+    feed.batch = slots / 2;
+    feed.length.assign(slots, 0);
+    sys::ThreadHandle reader = nullptr;
+    if (rc == 0) {
+        sys::ThreadAttr attr;
+        attr.name = "avchd rec reader";
+        attr.handle_outlives_join = false;
+        if (sys::thread_create(&reader, attr, &AvchdRecFeed::Run, &feed) != 0) {
+            std::fprintf(stderr, "avchd: no thread to read %s\n", stream.c_str());
+            reader = nullptr;
+            rc = hdavc::kInternal;
+        }
+    }
     UInt32 time = 0;  // 90 kHz, one second a unit
-    while (rc == 0) {
-        size_t n = std::fread(buffer, 1, unit, in);
-        if (n == 0) break;
+    for (UInt64 at = 0; rc == 0; ++at) {
+        feed.mutex.lock();
+        while (feed.filled == 0 && !feed.end) feed.changed.wait(feed.mutex);
+        const bool none = feed.filled == 0;
+        const size_t n = feed.length[at % slots];
+        feed.mutex.unlock();
+        if (none) break;
+        UInt8* buffer = feed.Slot(at);
         rc = file->WriteStreamFile(handle, buffer, static_cast<UInt32>(n));
         hdAvcIfo_EpRecord ep{time, time + 90000, time, static_cast<UInt32>(n), 0};
         if (rc == 0) rc = api->AddEPInfo(&ep, 1, 0, nullptr, nullptr, 0);
         written += n;
         time += 90000;
+        feed.mutex.lock();
+        --feed.filled;
+        feed.changed.broadcast();
+        feed.mutex.unlock();
+    }
+    if (reader != nullptr) {
+        feed.mutex.lock();
+        feed.stop = true;
+        feed.changed.broadcast();
+        feed.mutex.unlock();
+        sys::thread_join(reader);
     }
     std::fclose(in);
     UInt32 closed = api->CloseRecFile(1, 1);
@@ -836,7 +929,7 @@ int avchd_rec(const std::string& image, const AvchdDevice& device, const std::st
     Int32 number = api->GetSequence()->GetLib()->GetHdAvcIfo()->GetRecFileNumber();
     api->Unload(0);
     delete api;
-    Fsys_ClearStreamArea(buffer);
+    Fsys_ClearStreamArea(area.get());
     dfs->Unmount(0);
     delete dfs;
     if (rc != 0) {

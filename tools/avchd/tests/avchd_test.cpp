@@ -225,6 +225,76 @@ TEST(AvchdTool, RecordingFilesTakeTheNextNumbersAndHoldEveryByte) {
     EXPECT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/none.ts'"), 1) << "no stream";
 }
 
+// Streams that end on a unit's edge, inside a unit, at once, or after one unit short of a
+// page: each recording holds every byte and no more (read back with mcopy), the card fsck
+// clean; the same stream onto two copies of one card leaves the two images byte for byte
+// equal.
+TEST(AvchdTool, RecordingsHoldEveryUnitWhereverTheStreamEnds) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    const std::string blank = s.dir + "/blank.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + blank + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -i 1234ABCD -F 32 '" +
+                        blank + "'"),
+              0);
+    std::ofstream(s.dir + "/rc") << "drive x: file=\"" << s.dir << "/card.img\"\nmtools_skip_check=1\n";
+    const std::string mtools = "MTOOLSRC='" + s.dir + "/rc' ";
+    const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    struct Case {
+        size_t bytes;
+        unsigned unit;
+    };
+    const Case cases[] = {
+        {0, 65536},          // nothing
+        {1, 65536},          // one byte
+        {8 * 65536, 65536},  // whole units, as many as the stream area holds twice over
+        {8 * 65536 + 1, 65536},
+        {5 * 65536 - 1, 65536},
+        {1000000, 100000},   // units of no whole number of pages
+        {3000001, 1048576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes in units of " + std::to_string(c.unit));
+        {
+            std::ofstream stream(s.dir + "/s.ts", std::ios::binary);
+            for (size_t i = 0; i < c.bytes; ++i) stream.put(static_cast<char>((i * 2654435761u) >> 24));
+        }
+        std::string out;
+        ASSERT_EQ(avchd_run("cp '" + blank + "' '" + s.dir + "/card.img'"), 0);
+        ASSERT_EQ(avchd_run(tool + " rec '" + s.dir + "/card.img' VX '" + s.dir + "/s.ts' " + std::to_string(c.unit), &out),
+                  0)
+            << out;
+        EXPECT_TRUE(has(out, "00000.MTS " + std::to_string(c.bytes) + "\n")) << out;
+        EXPECT_EQ(avchd_run(mtools + "mcopy -n x:/AVCHD/BDMV/STREAM/00000.MTS '" + s.dir + "/back' && cmp '" + s.dir +
+                            "/s.ts' '" + s.dir + "/back'", &out),
+                  0)
+            << out;
+        EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + s.dir + "/card.img'", &out), 0) << out;
+        ASSERT_EQ(avchd_run("cp '" + blank + "' '" + s.dir + "/again.img' && " + tool + " rec '" + s.dir +
+                            "/again.img' VX '" + s.dir + "/s.ts' " + std::to_string(c.unit) + " && cmp '" + s.dir +
+                            "/card.img' '" + s.dir + "/again.img'", &out),
+                  0)
+            << out;
+    }
+}
+
+// A stream larger than the card: the recording stops where the card is full, says how far it
+// came, and leaves the card fsck clean with the recording file closed.
+TEST(AvchdTool, ARecordingThatFillsTheCardStopsAndLeavesItClean) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    const std::string image = s.dir + "/card.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(avchd_run("head -c 80000000 /dev/zero > '" + s.dir + "/s.ts'"), 0);
+    const std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    EXPECT_EQ(avchd_run(tool + " rec '" + image + "' VX '" + s.dir + "/s.ts'", &out), 1) << out;
+    EXPECT_TRUE(has(out, "the recording stopped after ")) << out;
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &out), 0) << out;
+    std::ofstream(s.dir + "/rc") << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    EXPECT_EQ(avchd_run("MTOOLSRC='" + s.dir + "/rc' mdir -b x:/AVCHD/BDMV/STREAM", &out), 0) << out;
+    EXPECT_TRUE(has(out, "00000.MTS")) << out;
+}
+
 // A recording of 250 entry points, more than the database takes in one call: the tool hands
 // them in parts and the clip holds every one, the title's time line to the last. A stream
 // larger than the card's free room is refused before anything is written: the card loads as
