@@ -202,8 +202,12 @@ TEST(StillEncoder, EncodesTheSensorsPictureWhole) {
         };
         Bytes jpeg = sim::stillenc::encode_still(info);
         ASSERT_GT(jpeg.size(), 1000u);
-        if (noise) EXPECT_GT(jpeg.size(), size_t{width} * height);  // twice what was first taken
-        if (c.size_limit != 0) EXPECT_LE(jpeg.size(), c.size_limit);
+        if (noise) {
+            EXPECT_GT(jpeg.size(), size_t{width} * height);  // twice what was first taken
+        }
+        if (c.size_limit != 0) {
+            EXPECT_LE(jpeg.size(), c.size_limit);
+        }
         EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
         EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
         MarkerCount markers = count_markers(jpeg);
