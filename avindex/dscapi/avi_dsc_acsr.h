@@ -1010,6 +1010,9 @@ private:
     AviDscGpsRecord* m_pGpsTable = nullptr;  // kGpsTableCapacity records, the accessor's work area
     uint8_t m_readOnlyFlag = 0;
     bool m_mediumReadOnly = false;  // the medium takes no writes (SetAviReadOnlyFlag)
+    // The load found the status file unusable and the medium took no new one: the status is
+    // held in memory alone, and the journal's caches must not stand for the medium.
+    bool m_statusInMemoryOnly = false;
     uint32_t m_maxContentCount = 0;
     uint32_t m_maxFavoriteCount = 0;
     uint32_t m_maxSharemarkCount = 0;

@@ -248,6 +248,7 @@ uint32_t avi_DscAcsr::LoadAVIndex() {
         }
         return code;
     };
+    m_statusInMemoryOnly = false;
     uint32_t r = m_pDcfPrvFileAcsr->CheckFile();
     if (r != 0) return fail(__LINE__, r);
     bool exists = false;
@@ -321,6 +322,9 @@ uint32_t avi_DscAcsr::LoadAVIndex() {
             dsc_md_state_record(kMdRecStateNone, __LINE__, 0);
             return Api::ER_OK;
         }
+        // A write-protected medium keeps the status file it has (empty, torn or wrong): the
+        // new one is in memory alone until a mount that can write it.
+        m_statusInMemoryOnly = m_mediumReadOnly;
         m_allCopyFlag = 0;
         m_pAviStatus->SetAviState(1);
     }
@@ -368,6 +372,16 @@ uint32_t avi_DscAcsr::IndexDiskLoad() {
     // A format error of the index is the medium to format (AV state 0), not a failed load.
     if (result == Api::ER_AVI_FORMAT || result == Api::ER_AVI_SAME_NAME_EXIST) return Api::ER_OK;
     if (result != Api::ER_OK) return Err(kMdRecDiskLoad, __LINE__, result);
+    if (m_statusInMemoryOnly) {
+        // The journal's caches would give the next start this medium as whole, and a mount
+        // that can write would never write its status file: its families read as not loaded,
+        // so that the next mount reads the medium's files (and writes the status file).
+        uint32_t r = m_pFlashAcsr->UpdateAvcHdLoadInfoCache(1);
+        if (r == 0) r = m_pFlashAcsr->UpdateStillLoadInfoCache(1);
+        if (r == 0) r = m_pFlashAcsr->UpdateMp4Mpeg4LoadInfoCache(1);
+        if (r == 0) r = m_pFlashAcsr->UpdateMp4AvcLoadInfoCache(1);
+        return r != 0 ? Err(kMdRecDiskLoad, __LINE__, ConvertErrCd(1, r)) : Api::ER_OK;
+    }
     if (m_pAviStatus->GetAviState() != 1) return Api::ER_OK;
     uint32_t r = m_pFlashAcsr->UpdateAvcHdLoadInfoCache(0);
     if (r == 0) r = m_pFlashAcsr->UpdateStillLoadInfoCache(0);

@@ -345,6 +345,54 @@ TEST_F(DscIndexCard, TheStatusFileDecidesTheAvStateOfALoad) {
     ExpectCardClean();
 }
 
+// A status file cut by a pull (empty, torn, or with a wrong sum) on a card that comes back
+// write-protected: the load takes the whole index from its two property files and the card
+// stays as it is, but the journal's caches do not stand for a card whose status file is only
+// in memory. The next mount that can write (the power on again without the protection) reads
+// the card and writes the status file at 0 with its sum; the mount after it takes the card
+// from the journal's caches again.
+TEST_F(DscIndexCard, AStatusFileCutOnAWriteProtectedCardIsWrittenAtTheNextMountThatCanWrite) {
+    ASSERT_NO_FATAL_FAILURE(Format());
+    const std::vector<uint8_t> whole = ReadFile(kStat);
+    ASSERT_EQ(whole.size(), 20u);
+    // The media manager's mount: the load, then the database's check says it is consistent.
+    auto mount = [&] {
+        ASSERT_EQ(Load(), Api::ER_OK);
+        ASSERT_EQ(m_api->GetAviState(), 1u);
+        ASSERT_EQ(m_api->SetAvcHdState(0), Api::ER_OK);
+    };
+    struct Row {
+        const char* what;
+        size_t size;
+        bool wrongSum;
+    };
+    for (const Row& row : {Row{"empty", 0, false}, Row{"torn", 11, false}, Row{"a wrong sum", 20, true}}) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> cut = whole;
+        if (row.wrongSum) cut[16] ^= 0x01;
+        cut.resize(row.size);
+        // The card's index is no longer the journal's, as after a format a pull cut short.
+        ASSERT_EQ(m_api->NotifyClearFlashInfo(), Api::ER_OK);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(kStat, cut));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        m_api->SetAviReadOnlyFlag(true);
+        ASSERT_NO_FATAL_FAILURE(mount());
+        EXPECT_EQ(ReadFile(kStat), cut) << "nothing written to the write-protected card";
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(mount());
+        const std::vector<uint8_t> stat = ReadFile(kStat);
+        ASSERT_EQ(stat.size(), 20u) << "the status file written again";
+        EXPECT_EQ(Word(stat, 4), 0u);
+        EXPECT_EQ(Word(stat, 16), Word(stat, 0) + Word(stat, 4) + Word(stat, 8) + Word(stat, 12));
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(m_api->FlashLoad(), Api::ER_OK) << "the journal stands for the card again";
+        EXPECT_EQ(m_api->GetAviState(), 1u);
+    }
+    ExpectCardClean();
+}
+
 // A registration opens the update cycle (the journal's content-registration start, status
 // 1); the flush closes it in six calls, the first five not done: the original written, the
 // private file restamped, the backup mark pair around the backup, the status back at 0 and
