@@ -633,7 +633,15 @@ UInt32 Mp4MultiplexFilter::Multiplex(UInt32* p_end) {
     }
 
     MuxDbg::PutDbg(__LINE__, " Xfer");
-    for (const Copy& c : m_copies) std::memcpy(c.destination, c.source, c.length);
+    if (!m_copies.empty()) {
+        // The transfer is work that ends by itself: the machine goes on meanwhile (the
+        // writer's card writes of the units before), and on virtual time this thread is back
+        // at the first moment nothing else is ready, however long the host took. Nobody else
+        // touches these bytes before the sizes below hand them on: the room written lies past
+        // what the writer was given, the bytes read are the encoder's until they are let go.
+        sys::OutsideWork outside;
+        for (const Copy& c : m_copies) std::memcpy(c.destination, c.source, c.length);
+    }
     m_copies.clear();
 
     MuxDbg::PutDbgDec(__LINE__, "videoEsXferSize ", v + obBytes);
