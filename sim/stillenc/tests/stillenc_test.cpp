@@ -90,9 +90,10 @@ MarkerCount count_markers(const Bytes& jpeg, size_t start = 0) {
     return c;
 }
 
-TEST(StillEncoder, WritesOneTableSegmentOfEachKindAndExifFirst) {
-    Bytes jpeg = sim::stillenc::encode_still(shot());
-    ASSERT_GT(jpeg.size(), 1000u);
+// The camera's file as a whole: SOI, the Exif segment first, one DQT, one baseline SOF and
+// one DHT before the scan, EOI last.
+void expect_camera_file_layout(const Bytes& jpeg) {
+    ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
@@ -105,6 +106,12 @@ TEST(StillEncoder, WritesOneTableSegmentOfEachKindAndExifFirst) {
     EXPECT_EQ(c.dht, 1);
     EXPECT_EQ(c.sof0, 1);
     EXPECT_EQ(c.other_sof, 0);
+}
+
+TEST(StillEncoder, WritesOneTableSegmentOfEachKindAndExifFirst) {
+    Bytes jpeg = sim::stillenc::encode_still(shot());
+    ASSERT_GT(jpeg.size(), 1000u);
+    expect_camera_file_layout(jpeg);
     size_t app1_length = (static_cast<size_t>(jpeg[4]) << 8) | jpeg[5];
     EXPECT_LE(app1_length, sim::stillenc::kApp1Limit);
 
@@ -208,12 +215,7 @@ TEST(StillEncoder, EncodesTheSensorsPictureWhole) {
         if (c.size_limit != 0) {
             EXPECT_LE(jpeg.size(), c.size_limit);
         }
-        EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
-        EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
-        MarkerCount markers = count_markers(jpeg);
-        EXPECT_EQ(markers.first, 0xE1);
-        EXPECT_EQ(markers.dqt, 1);
-        EXPECT_EQ(markers.dht, 1);
+        expect_camera_file_layout(jpeg);
         STL_HeaderBlock header{0, 0, jpeg.data(), static_cast<uint32_t>(jpeg.size())};
         STL_ParseData pd{};
         STL_ResetParseData(&pd);
