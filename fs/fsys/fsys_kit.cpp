@@ -192,6 +192,20 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     return 0;
 }
 
+// Whether a FAT32 volume's FSInfo, sound and with a count, holds the stored free count (a
+// volume without such an FSInfo has nothing to say against it).
+bool stored_count_agrees(FsysDrive* d, const PF_VOLUME* vol) {
+    if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0 || d->h_read == nullptr) return true;
+    uint8_t s[FSYS_SECTOR];
+    if (d->h_read(d, s, vol->part_start + vol->fsinfo_sector, 1) != 0) return true;
+    uint32_t lead, middle, count;
+    std::memcpy(&lead, s, 4);
+    std::memcpy(&middle, s + 484, 4);
+    std::memcpy(&count, s + 488, 4);
+    if (lead != 0x41615252 || middle != 0x61417272 || count > vol->num_clusters) return true;
+    return count == d->stored_dev.free_clusters;
+}
+
 int32_t volume_mount(FsysDrive* d, bool resume) {
     fsys_KitTrace("#### pdm_disk_notify_media_insert(%.8X) ####\n",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(d->disk)));
@@ -283,10 +297,24 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
     }
     if (result == 0 && vol != nullptr) {
         if (resume) {
-            uint32_t cpb = vol->clusters_per_block ? vol->clusters_per_block : 1;
-            vol->free.free_clusters = d->stored_dev.free_clusters;
-            vol->free.free_blocks = d->stored_dev.free_block_clusters / cpb;
-            vol->free.valid = 1;
+            // The stored counts stand in for a count of the FAT only where the kit has none of
+            // its own and the medium agrees with them. A count the kit has at its mount is the
+            // medium's: the count of the check of a volume left in use, or FSInfo's of one
+            // marked clean. The stored one is as old as the last change whose store went
+            // through, and a change whose write-back the card refused stored nothing (a new
+            // directory's cluster); put in after such a change, it would be written to FSInfo
+            // at the next clean mark. A volume whose FSInfo says another count is counted.
+            if (!vol->free.valid) {
+                if (stored_count_agrees(d, vol)) {
+                    uint32_t cpb = vol->clusters_per_block ? vol->clusters_per_block : 1;
+                    vol->free.free_clusters = d->stored_dev.free_clusters;
+                    vol->free.free_blocks = d->stored_dev.free_block_clusters / cpb;
+                    vol->free.valid = 1;
+                } else if (vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC)) {
+                    int32_t r = free_count32(d, vol);
+                    if (r < 0) result = r;
+                }
+            }
         } else {
             d->fs_type = vol->fs_type;
             if (vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC)) {

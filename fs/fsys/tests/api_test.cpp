@@ -650,3 +650,46 @@ TEST(FsysFreeCount, AMountCountsTheFreeClustersAndWholeFreeBlocksOfTheFat) {
     for (uint32_t c = 2; c < counted.total_clusters + 2; ++c) zero += (le32(fat + 4 * size_t(c)) & 0x0FFFFFFF) == 0;
     EXPECT_EQ(counted.free_clusters, zero);
 }
+
+// The counts stored for a deferred mount are as old as the last change whose store went
+// through, and the card may hold more than they say: a change whose write-back the card
+// refused stores nothing, and the card left in use is written at its next start-up. The
+// resumed mount keeps the count the kit has of the medium (the check's of a volume left in
+// use, FSInfo's of one marked clean), so the next clean mark leaves FSInfo the FAT's count.
+TEST(FsysFreeCount, AResumedMountOfACardChangedSinceItsStoredCountsLeavesFsinfoTheFatsCount) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mcopy");
+    struct Row {
+        const char* what;
+        bool left_in_use;   // FSInfo's count "unknown": the kit checks the volume at its mount
+    } rows[] = {{"left in use", true}, {"marked clean", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        machine(std::string("fsys-resumed-count-") + (row.left_in_use ? "in-use" : "clean"));
+        std::string image = fat_image("vx32.img", 32, 64);
+        insert(CardKind::Vx, "vx32.img");
+        init_fsys();
+        ASSERT_EQ(mount("/dev/vx"), 'A');
+        ASSERT_EQ(write_file("A:\\ONE.BIN", pattern(5000, 1)), 0);
+        ASSERT_EQ(Fsys_Unmount('A', 3), 0);   // the counts stay stored for a deferred mount
+        // What the stored counts do not know of: a directory and a file more on the card.
+        {
+            const std::vector<uint8_t> add = pattern(20000, 2);
+            std::ofstream(image + ".add", std::ios::binary).write(reinterpret_cast<const char*>(add.data()), std::streamsize(add.size()));
+        }
+        ASSERT_EQ(run(mtools(image) + "mmd x:/MORE && " + mtools(image) + "mcopy " + image + ".add x:/MORE/ADD.BIN"), 0);
+        std::remove((image + ".add").c_str());
+        if (row.left_in_use) {
+            std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(512 + 488);
+            const char unknown[4] = {'\xFF', '\xFF', '\xFF', '\xFF'};
+            f.write(unknown, 4);
+        }
+        char letter = 0;
+        ASSERT_EQ(Fsys_Mount("/dev/vx", FSYS_MOUNT_GREC, &letter, nullptr), 0);
+        ASSERT_EQ(write_file(std::string(1, letter) + ":\\TWO.BIN", pattern(3000, 3)), 0);
+        ASSERT_EQ(Fsys_Unmount(letter, 0), 0);
+        std::string out;
+        EXPECT_EQ(fsck(image, false, &out), 0) << out;
+        EXPECT_EQ(out.find("Free cluster summary"), std::string::npos) << out;
+    }
+}
