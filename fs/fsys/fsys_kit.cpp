@@ -198,11 +198,10 @@ bool stored_count_agrees(FsysDrive* d, const PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0 || d->h_read == nullptr) return true;
     uint8_t s[FSYS_SECTOR];
     if (d->h_read(d, s, vol->part_start + vol->fsinfo_sector, 1) != 0) return true;
-    uint32_t lead, middle, count;
-    std::memcpy(&lead, s, 4);
-    std::memcpy(&middle, s + 484, 4);
-    std::memcpy(&count, s + 488, 4);
-    if (lead != 0x41615252 || middle != 0x61417272 || count > vol->num_clusters) return true;
+    const uint32_t count = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT);
+    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
+        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE || count > vol->num_clusters)
+        return true;
     return count == d->stored_dev.free_clusters;
 }
 

@@ -212,9 +212,11 @@ bool read_fsinfo(PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
-    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272 || ByteOrder_ReadLE32(s + 508) != 0xAA550000)
+    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
+        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE ||
+        ByteOrder_ReadLE32(s + 508) != 0xAA550000)
         return false;
-    uint32_t free = ByteOrder_ReadLE32(s + 488), next = ByteOrder_ReadLE32(s + 492);
+    uint32_t free = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT), next = ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT);
     if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
     vol->free = {free, free, 1};
     vol->free_from_fsinfo = 1;
@@ -453,12 +455,14 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return PF_ERR_EIO;
-    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272) return 0;
-    uint32_t free = known && vol->free.valid ? vol->free.free_clusters : 0xFFFFFFFF;
-    uint32_t next = known ? vol->alloc_hint : 0xFFFFFFFF;
-    if (ByteOrder_ReadLE32(s + 488) == free && ByteOrder_ReadLE32(s + 492) == next) return 0;
-    ByteOrder_WriteLE32(s + 488, free);
-    ByteOrder_WriteLE32(s + 492, next);
+    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
+        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE) return 0;
+    uint32_t free = known && vol->free.valid ? vol->free.free_clusters : PF_FSINFO_UNKNOWN;
+    uint32_t next = known ? vol->alloc_hint : PF_FSINFO_UNKNOWN;
+    if (ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT) == free && ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT) == next)
+        return 0;
+    ByteOrder_WriteLE32(s + PF_FSINFO_FREE_COUNT_AT, free);
+    ByteOrder_WriteLE32(s + PF_FSINFO_NEXT_FREE_AT, next);
     return pf_raw_write(vol, s, vol->fsinfo_sector, 1);
 }
 
@@ -530,8 +534,9 @@ bool pf_volume_marked_in_use(PF_VOLUME* vol) {
     // first write of a change and gives it its count again when the volume is clean.
     uint8_t s[PF_SECTOR_SIZE];
     if (vol->fsinfo_sector == 0 || pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return true;
-    if (ByteOrder_ReadLE32(s) != 0x41615252 || ByteOrder_ReadLE32(s + 484) != 0x61417272) return true;
-    return ByteOrder_ReadLE32(s + 488) == 0xFFFFFFFF;
+    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
+        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE) return true;
+    return ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT) == PF_FSINFO_UNKNOWN;
 }
 
 int32_t pf_volume_mark_clean(PF_VOLUME* vol) {
