@@ -873,7 +873,9 @@ private:
 // is being encoded: a pipe's writer then makes the next pictures meanwhile. The camera's
 // pictures are never late: while the encoder waits for one, virtual time stands still (the
 // reader, blocked in the read, does not hold it, so the machine's time goes on while the
-// encoder still has pictures).
+// encoder still has pictures). The reader reads each picture straight into a frame of its
+// own, which the encoder's frame then trades its buffers with: the picture is copied once, by
+// the file's read, and that copy is off the encoder's turn.
 class Source {
 public:
     ~Source() { close(); }
@@ -888,8 +890,10 @@ public:
         if (path.empty()) return true;
         file_ = std::fopen(path.c_str(), "rb");
         if (file_ == nullptr) return false;
-        // A picture of 1080 lines is 3 MiB: read it in large pieces, not 4 KiB ones.
-        std::setvbuf(file_, nullptr, _IOFBF, size_t{4} << 20);
+        // The planes are read in one piece each, straight into the frame: a read at least the
+        // stream's buffer goes past it (the buffer takes only the header lines and a plane's
+        // tail below its size), so the bytes are not copied through it.
+        std::setvbuf(file_, nullptr, _IOFBF, size_t{64} << 10);
         char line[512];
         if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "YUV4MPEG2 ", 10) != 0) return false;
         for (char* t = std::strtok(line + 10, " \n"); t != nullptr; t = std::strtok(nullptr, " \n")) {
@@ -898,14 +902,8 @@ public:
             if (t[0] == 'C' && std::strncmp(t + 1, "420", 3) != 0) return false;
         }
         if (srcWidth_ <= 0 || srcHeight_ <= 0 || srcWidth_ > 8192 || srcHeight_ > 8192) return false;
-        srcFrame_ = av_frame_alloc();
-        srcFrame_->format = AV_PIX_FMT_YUV420P;
-        srcFrame_->width = srcWidth_;
-        srcFrame_->height = srcHeight_;
-        if (av_frame_get_buffer(srcFrame_, 0) < 0) return false;
-        const size_t luma = static_cast<size_t>(srcWidth_) * static_cast<size_t>(srcHeight_);
-        const size_t chroma = static_cast<size_t>((srcWidth_ + 1) / 2) * static_cast<size_t>((srcHeight_ + 1) / 2);
-        pictureBytes_ = luma + 2 * chroma;
+        traded_ = av_frame_alloc();
+        if (traded_ == nullptr) return false;
         stop_ = readEnd_ = false;
         sys::ThreadAttr attr;
         attr.name = "avcodec-source";
@@ -927,9 +925,11 @@ public:
         }
         if (file_ != nullptr) std::fclose(file_);
         file_ = nullptr;
-        ready_.clear();
-        spare_.clear();
-        av_frame_free(&srcFrame_);
+        for (auto* frames : {&ready_, &spare_}) {
+            for (AVFrame*& f : *frames) av_frame_free(&f);
+            frames->clear();
+        }
+        av_frame_free(&traded_);
         sws_freeContext(sws_);
         sws_ = nullptr;
         scene_.close();
@@ -956,48 +956,40 @@ public:
             ++index_;
             return true;
         }
-        std::vector<uint8_t> picture;
+        AVFrame* picture = nullptr;
         lock_.lock();
         const bool wait = ready_.empty() && !readEnd_;
         if (wait) sys::hold_time();
         while (ready_.empty() && !readEnd_) cond_.wait(lock_);
         if (wait) sys::release_time();
         if (!ready_.empty()) {
-            picture.swap(ready_.front());
+            picture = ready_.front();
             ready_.pop_front();
         }
         lock_.unlock();
-        if (picture.empty()) {
+        if (picture == nullptr) {
             ended_ = true;
             return false;
         }
-        // At the run size the picture goes straight into the encoder's frame.
-        const bool same = srcWidth_ == width_ && srcHeight_ == height_;
-        AVFrame* into = same ? out : srcFrame_;
-        const uint8_t* from = picture.data();
-        for (int plane = 0; plane < 3; ++plane) {
-            const int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
-            const int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
-            if (into->linesize[plane] == w) {
-                std::memcpy(into->data[plane], from, static_cast<size_t>(w) * static_cast<size_t>(h));
-            } else {
-                for (int y = 0; y < h; ++y) {
-                    std::memcpy(into->data[plane] + static_cast<ptrdiff_t>(y) * into->linesize[plane],
-                                from + static_cast<size_t>(y) * static_cast<size_t>(w), static_cast<size_t>(w));
-                }
-            }
-            from += static_cast<size_t>(w) * static_cast<size_t>(h);
-        }
-        lock_.lock();
-        spare_.push_back(std::move(picture));
-        cond_.broadcast();
-        lock_.unlock();
-        if (!same) {
+        bool ok = true;
+        if (srcWidth_ == width_ && srcHeight_ == height_ && out->format == picture->format &&
+            out->width == picture->width && out->height == picture->height) {
+            // At the run size the encoder's frame takes the picture's buffers, and the reader
+            // the frame's (its picture encoded) for a later picture.
+            av_frame_move_ref(traded_, out);
+            av_frame_move_ref(out, picture);
+            av_frame_move_ref(picture, traded_);
+        } else {
             sws_ = sws_getCachedContext(sws_, srcWidth_, srcHeight_, AV_PIX_FMT_YUV420P, width_, height_,
                                         AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-            if (sws_ == nullptr) return false;
-            sws_scale(sws_, srcFrame_->data, srcFrame_->linesize, 0, srcHeight_, out->data, out->linesize);
+            ok = sws_ != nullptr && av_frame_make_writable(out) >= 0;
+            if (ok) sws_scale(sws_, picture->data, picture->linesize, 0, srcHeight_, out->data, out->linesize);
         }
+        lock_.lock();
+        spare_.push_back(picture);
+        cond_.broadcast();
+        lock_.unlock();
+        if (!ok) return false;
         ++index_;
         return true;
     }
@@ -1010,7 +1002,7 @@ private:
     // Up to kAhead pictures wait for the encoder; a short or missing picture ends the file.
     void read_ahead() {
         for (;;) {
-            std::vector<uint8_t> picture;
+            AVFrame* picture = nullptr;
             lock_.lock();
             while (!stop_ && ready_.size() >= kAhead) cond_.wait(lock_);
             if (stop_) {
@@ -1018,25 +1010,58 @@ private:
                 return;
             }
             if (!spare_.empty()) {
-                picture.swap(spare_.back());
+                picture = spare_.back();
                 spare_.pop_back();
             }
             lock_.unlock();
-            picture.resize(pictureBytes_);
+            // A new frame (with the turn: allocations keep the machine's order) while fewer
+            // than the pictures under way were read.
+            if (picture == nullptr || av_frame_make_writable(picture) < 0) {
+                av_frame_free(&picture);
+                picture = new_picture();
+            }
             bool ok = false;
-            {
+            if (picture != nullptr) {
                 sys::OutsideWork outside;  // a host file read: it ends by itself
                 char line[256];
                 ok = std::fgets(line, sizeof line, file_) != nullptr && std::strncmp(line, "FRAME", 5) == 0 &&
-                     std::fread(picture.data(), 1, pictureBytes_, file_) == pictureBytes_;
+                     read_planes(picture);
             }
             lock_.lock();
-            if (ok) ready_.push_back(std::move(picture));
-            else readEnd_ = true;
+            if (ok) ready_.push_back(picture);
+            else av_frame_free(&picture);
+            if (!ok) readEnd_ = true;
             cond_.broadcast();
             lock_.unlock();
             if (!ok) return;
         }
+    }
+
+    // A frame of the file's size, or null.
+    AVFrame* new_picture() const {
+        AVFrame* f = av_frame_alloc();
+        if (f == nullptr) return nullptr;
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = srcWidth_;
+        f->height = srcHeight_;
+        if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
+        return f;
+    }
+    // The picture's three planes from the file, each in one read where its rows follow on.
+    bool read_planes(AVFrame* f) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const size_t w = static_cast<size_t>(plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2);
+            const size_t h = static_cast<size_t>(plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2);
+            if (static_cast<size_t>(f->linesize[plane]) == w) {
+                if (std::fread(f->data[plane], 1, w * h, file_) != w * h) return false;
+                continue;
+            }
+            for (size_t y = 0; y < h; ++y) {
+                if (std::fread(f->data[plane] + y * static_cast<size_t>(f->linesize[plane]), 1, w, file_) != w)
+                    return false;
+            }
+        }
+        return true;
     }
 
     static constexpr size_t kAhead = 3;
@@ -1046,14 +1071,13 @@ private:
     SceneReader scene_;
     bool ended_ = false;
     uint64_t index_ = 0;
-    AVFrame* srcFrame_ = nullptr;
+    AVFrame* traded_ = nullptr;  // empty but while the encoder's frame trades its buffers
     SwsContext* sws_ = nullptr;
-    size_t pictureBytes_ = 0;
     sys::ThreadHandle reader_ = nullptr;
     sys::Mutex lock_;
     sys::CondVar cond_;
     bool stop_ = false, readEnd_ = false;             // under lock_
-    std::deque<std::vector<uint8_t>> ready_, spare_;  // under lock_
+    std::deque<AVFrame*> ready_, spare_;  // under lock_: pictures read, frames to read into
 };
 
 // ---- the encoder ---------------------------------------------------------------------------

@@ -184,6 +184,10 @@ void av_frame_unref(AVFrame* frame) {
     SIM_LIBAV_TWIN(kAvutil, av_frame_unref);
     twin(frame);
 }
+void av_frame_move_ref(AVFrame* dst, AVFrame* src) {
+    SIM_LIBAV_TWIN(kAvutil, av_frame_move_ref);
+    twin(dst, src);
+}
 void av_log_set_level(int level) {
     SIM_LIBAV_TWIN(kAvutil, av_log_set_level);
     twin(level);
