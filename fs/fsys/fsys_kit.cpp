@@ -199,9 +199,7 @@ bool stored_count_agrees(FsysDrive* d, const PF_VOLUME* vol) {
     uint8_t s[FSYS_SECTOR];
     if (d->h_read(d, s, vol->part_start + vol->fsinfo_sector, 1) != 0) return true;
     const uint32_t count = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT);
-    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
-        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE || count > vol->num_clusters)
-        return true;
+    if (!pf_fsinfo_signed(s) || count > vol->num_clusters) return true;
     return count == d->stored_dev.free_clusters;
 }
 

@@ -9,6 +9,11 @@
 
 PF_KIT g_pf;
 
+// FSInfo's lead signature at byte 0 and its structure signature at byte 484.
+bool pf_fsinfo_signed(const uint8_t* sector) {
+    return ByteOrder_ReadLE32(sector) == 0x41615252 && ByteOrder_ReadLE32(sector + 484) == 0x61417272;
+}
+
 namespace {
 
 uint32_t log2u(uint32_t v) {
@@ -212,10 +217,7 @@ bool read_fsinfo(PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
-    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
-        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE ||
-        ByteOrder_ReadLE32(s + 508) != 0xAA550000)
-        return false;
+    if (!pf_fsinfo_signed(s) || ByteOrder_ReadLE32(s + 508) != 0xAA550000) return false;
     uint32_t free = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT), next = ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT);
     if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
     vol->free = {free, free, 1};
@@ -455,8 +457,7 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return PF_ERR_EIO;
-    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
-        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE) return 0;
+    if (!pf_fsinfo_signed(s)) return 0;
     uint32_t free = known && vol->free.valid ? vol->free.free_clusters : PF_FSINFO_UNKNOWN;
     uint32_t next = known ? vol->alloc_hint : PF_FSINFO_UNKNOWN;
     if (ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT) == free && ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT) == next)
@@ -534,8 +535,7 @@ bool pf_volume_marked_in_use(PF_VOLUME* vol) {
     // first write of a change and gives it its count again when the volume is clean.
     uint8_t s[PF_SECTOR_SIZE];
     if (vol->fsinfo_sector == 0 || pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return true;
-    if (ByteOrder_ReadLE32(s + PF_FSINFO_LEAD_AT) != PF_FSINFO_LEAD_SIGNATURE ||
-        ByteOrder_ReadLE32(s + PF_FSINFO_STRUCTURE_AT) != PF_FSINFO_STRUCTURE_SIGNATURE) return true;
+    if (!pf_fsinfo_signed(s)) return true;
     return ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT) == PF_FSINFO_UNKNOWN;
 }
 

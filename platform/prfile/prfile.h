@@ -107,11 +107,8 @@ constexpr uint32_t PF_UPCASE_AREA_SIZE = 5836;
 constexpr int PF_PATH_MAX = 260;
 constexpr int PF_LFN_MAX = 255;
 constexpr uint64_t PF_FAT_FILE_SIZE_MAX = 0xFFFFFFFFull;
-// The FAT32 FSInfo sector: its two signatures, where its free count and next-free hint lie,
-// and the value either takes when it is not known.
-constexpr uint32_t PF_FSINFO_LEAD_SIGNATURE = 0x41615252;       // at byte 0
-constexpr uint32_t PF_FSINFO_STRUCTURE_SIGNATURE = 0x61417272;  // at byte 484
-constexpr uint32_t PF_FSINFO_LEAD_AT = 0, PF_FSINFO_STRUCTURE_AT = 484;
+// The FAT32 FSInfo sector: where its free count and next-free hint lie, and the value either
+// takes when it is not known (pf_fsinfo_signed says whether a sector is one).
 constexpr uint32_t PF_FSINFO_FREE_COUNT_AT = 488, PF_FSINFO_NEXT_FREE_AT = 492;
 constexpr uint32_t PF_FSINFO_UNKNOWN = 0xFFFFFFFF;
 
@@ -482,6 +479,8 @@ const PF_CHARCODE* pf_ascii_code_set();
 
 int32_t pf_attach(PF_DRV_TBL** drv_tbls);
 int32_t pf_detach(char drive);
+// Whether a sector of PF_SECTOR_SIZE bytes carries FSInfo's two signatures.
+bool pf_fsinfo_signed(const uint8_t* sector);
 int32_t pf_mount(char drive);
 int32_t pf_unmount(char drive, int32_t mode);
 int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg);
