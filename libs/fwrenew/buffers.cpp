@@ -9,6 +9,7 @@
 
 #include "libs/fwrenew/updater.h"
 #include "platform/bytes/byte_order.h"
+#include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 
 namespace Updater {
@@ -108,7 +109,9 @@ void BufferManager::Initialize() {
         UPD_THROW(UpdaterAPI::ERROR_MEMORY_MAP, kUnit);
     }
     map_ = map;
-    std::memset(map_, 0, length_);
+    // The area starts cleared. Mapped from the machine's RAM, its pages go back as zeros (a
+    // page never written stays untouched) instead of each being written here.
+    if (hw::ram_phys(map_) != start_ || !hw::ram_zero(start_, length_)) std::memset(map_, 0, length_);
     uint32_t first = (kResponseBufferSize + page_size - 1) / page_size * page_size;
     if (length_ < first || (length_ - first) / kPoolBufferSize < 3) UPD_THROW(UpdaterAPI::ERROR_MEMORY_SIZE, kUnit);
     response_ = new BufferContainer(nullptr);

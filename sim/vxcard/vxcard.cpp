@@ -828,7 +828,8 @@ private:
             return;
         }
         uint64_t bytes = uint64_t(count) * kSector;
-        std::vector<std::pair<uint32_t, uint32_t>> list;
+        std::vector<std::pair<uint32_t, uint32_t>>& list = transfer_list_;
+        list.clear();
         if (!descriptors(&list, bytes)) {
             end_program(VX_ICON_STATUS_BUSERR);
             return;
@@ -957,6 +958,8 @@ private:
     // A sector command's bytes (mutex_ held), kept for the next one at the largest size yet: a
     // fresh buffer of a large transfer was mapped, cleared and given back for each command.
     std::vector<uint8_t> transfer_;
+    // Its descriptors (mutex_ held), kept the same way: the list grew from nothing for each.
+    std::vector<std::pair<uint32_t, uint32_t>> transfer_list_;
 };
 
 // Lives for the whole process: the interrupt thread may still read it at exit.

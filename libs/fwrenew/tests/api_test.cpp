@@ -1,6 +1,8 @@
 // The updater's C API and the instance behind it: results of the operations in and out of
 // order, the buffers it hands out, the installed firmware's information, and the mode
 // switches written to the flash.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "libs/fwrenew/tests/updater_fixture.h"
@@ -146,6 +148,31 @@ TEST_F(UpdaterApi, TheBufferAreaFollowsTheDescriptorPage) {
             EXPECT_EQ(buffer, static_cast<uint8_t*>(hw::ram_ptr(c.start)) + 4096 + 2 * 65536);
             ASSERT_EQ(Finalize(), 0);
         }
+        CloseUpdater();
+    }
+}
+
+TEST_F(UpdaterApi, TheBufferAreaStartsClearedAndNothingAroundIt) {
+    struct Case {
+        uint32_t start, length;
+    } cases[] = {
+        {0x1E000000, 0x40000},
+        {0x1E001000, 0x31000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        sim::updater::set_area(c.start, c.length);
+        // The area and a page either side hold what an earlier run left there.
+        auto* before = static_cast<uint8_t*>(hw::ram_ptr(c.start - 4096, c.length + 8192));
+        ASSERT_NE(before, nullptr);
+        std::memset(before, 0xA5, c.length + 8192);
+        ASSERT_EQ(OpenUpdater(nullptr), 0);
+        ASSERT_EQ(Initialize(nullptr, nullptr), 0);
+        const uint8_t* area = before + 4096;
+        EXPECT_EQ(std::count(area, area + c.length, 0), static_cast<std::ptrdiff_t>(c.length));
+        EXPECT_EQ(std::count(area - 4096, area, 0xA5), 4096);
+        EXPECT_EQ(std::count(area + c.length, area + c.length + 4096, 0xA5), 4096);
+        ASSERT_EQ(Finalize(), 0);
         CloseUpdater();
     }
 }
