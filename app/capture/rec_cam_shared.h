@@ -26,6 +26,10 @@ constexpr uint8_t RECCAM_PARAM_STATUS_B = 49;
 constexpr uint32_t RECCAM_STATUS_B_ZOOM_BYTE = 6;
 constexpr uint8_t RECCAM_STATUS_B_ZOOM_IN = 0x20;
 constexpr uint8_t RECCAM_STATUS_B_ZOOM_OUT = 0x40;
+// Status B's self-timer cancel (record byte 7): a countdown stopped before its shot. The
+// companion confirms it through the key-scan map (EXTIF_HAIF_SELFTIMER_BYTE).
+constexpr uint32_t RECCAM_STATUS_B_SELFTIMER_BYTE = 7;
+constexpr uint8_t RECCAM_STATUS_B_SELFTIMER_CANCEL = 0x02;
 
 // The companion's exposure values (aperture and shutter speed): twelfths of a stop from
 // REC_EXPO_RAW_BASE, which is F1.0 and 30 s.

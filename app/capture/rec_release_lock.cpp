@@ -172,7 +172,7 @@ bool compose_b() {
     trigger_bits(&r[6], &r[7]);
     bool bracket = s_lock.bracket_pulse != 0;
     if (bracket) r[7] |= 0x01;
-    if (s_bits.selftimer_cancel) r[7] |= 0x02;
+    if (s_bits.selftimer_cancel) r[RECCAM_STATUS_B_SELFTIMER_BYTE] |= RECCAM_STATUS_B_SELFTIMER_CANCEL;
     s_bits.flash_lock_pulse = 0;
     s_lock.bracket_pulse = 0;
     send_if_changed(r, s_lock.last_b, &s_lock.sent_b);

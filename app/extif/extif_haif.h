@@ -27,6 +27,10 @@ constexpr uint32_t EXTIF_HAIF_END_CAPT_BIT = 7;
 // change bits 25 and 26 in every map that has them set, EXTIF_CMD_ID_MIRROR_UP_COMP and
 // EXTIF_CMD_ID_MIRROR_DOWN_COMP).
 constexpr uint32_t EXTIF_HAIF_MFC_BYTE = 72;
+// The companion's self-timer flag (map byte 47 bit 1, change bit 13 on every change,
+// EXTIF_CMD_ID_SELFTIMER_10S_INFO): its fall confirms a cancelled countdown.
+constexpr uint32_t EXTIF_HAIF_SELFTIMER_BYTE = 47;
+constexpr uint32_t EXTIF_HAIF_SELFTIMER_BIT = 1;
 
 // The exposure the companion meters (EXTIF_CMD_ID_AVTV_CONTROL_INFO, change bit 44): the
 // shutter speed's and the aperture's raw values (capture control's exposure codes read them).

@@ -319,6 +319,8 @@ void Companion::take_camera_parameter(const Received& r) {
             // The payload holds the record from its byte 4 (the kind).
             constexpr uint32_t kZoomAt = RECCAM_STATUS_B_ZOOM_BYTE - 4;
             take_mfc_zoom_locked(r.payload[kZoomAt] & (RECCAM_STATUS_B_ZOOM_IN | RECCAM_STATUS_B_ZOOM_OUT));
+            constexpr uint32_t kSelfTimerAt = RECCAM_STATUS_B_SELFTIMER_BYTE - 4;
+            take_selftimer_cancel_locked((r.payload[kSelfTimerAt] & RECCAM_STATUS_B_SELFTIMER_CANCEL) != 0);
         }
         const ExtifRoute* ack = answers::find_companion_route(EXTIF_CMD_ID_CAM_SET_PARAM_COMP);
         uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
@@ -566,6 +568,11 @@ void Companion::post_map_locked() {
         pulsed_flags_ = 0;
         map_dirty_ = true;
     }
+    if (selftimer_pulsed_) {
+        map_[EXTIF_HAIF_SELFTIMER_BYTE] &= static_cast<uint8_t>(~(1u << EXTIF_HAIF_SELFTIMER_BIT));
+        selftimer_pulsed_ = false;
+        map_dirty_ = true;
+    }
     event0_raise();
 }
 
@@ -622,6 +629,20 @@ void Companion::take_mfc_zoom_locked(uint8_t zoom_bits) {
         mirror_up_pending_ = false;
         pulse_flag_locked(EXTIF_HAIF_MIRROR_DOWN_BIT);
     }
+}
+
+// Mutex held. A countdown the application cancelled (status B's self-timer cancel rises):
+// the companion stops its own count and confirms with its self-timer flag, set in the next
+// map posted and cleared in the one after it; the fall is the confirmation capture control
+// waits for before it lifts the self-timer's release lock.
+void Companion::take_selftimer_cancel_locked(bool cancel) {
+    bool rising = cancel && !selftimer_cancel_;
+    selftimer_cancel_ = cancel;
+    if (!rising) return;
+    map_[EXTIF_HAIF_SELFTIMER_BYTE] |= static_cast<uint8_t>(1u << EXTIF_HAIF_SELFTIMER_BIT);
+    selftimer_pulsed_ = true;
+    map_dirty_ = true;
+    post_map_locked();
 }
 
 std::string Companion::change_map(const std::string& what,

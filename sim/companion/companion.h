@@ -190,6 +190,7 @@ private:
     void take_camera_parameter(const Received& r);
     void pulse_flag_locked(uint32_t bit);
     void take_mfc_zoom_locked(uint8_t zoom_bits);
+    void take_selftimer_cancel_locked(bool cancel);
     void take_movie_mode_locked(bool movie);
     static void* heartbeat_main(void* self);
     void wake_waiters();
@@ -217,6 +218,10 @@ private:
     // for it whose completion waits for the live view's change to the MFC kind.
     uint8_t mfc_zoom_bits_ = 0;
     bool mirror_up_pending_ = false;
+    // The self-timer cancel of the last status-B record, and its confirmation (the self-timer
+    // flag of map byte 47) carried by one posted map.
+    bool selftimer_cancel_ = false;
+    bool selftimer_pulsed_ = false;
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 

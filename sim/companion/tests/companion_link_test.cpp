@@ -427,6 +427,42 @@ TEST_F(CompanionMachine, TheMapHoldsTheMeteringAndTheMirrorFollowsTheZoomRequest
     EXPECT_EQ(sic[EXTIF_HAIF_MFC_BYTE] & (kReady | kUp | kDown), 0);
 }
 
+// Capture control cancels a countdown through status B's self-timer cancel (record byte 7) and
+// lifts the self-timer's release lock only on the companion's confirmation: the self-timer
+// flag of the map set for one posted map and cleared in the next, once for each new cancel.
+TEST_F(CompanionMachine, ACancelledCountdownIsConfirmedThroughTheSelfTimerFlagOfTheMap) {
+    uint8_t* sic = area(CNF_SIC);
+    constexpr uint8_t kFlag = 1u << EXTIF_HAIF_SELFTIMER_BIT;
+    take_map();
+    int cam = port(IPCM_MID_CAM);
+    auto status_b = [&](uint8_t cancel) {
+        send(cam, 0x0000, {RECCAM_PARAM_STATUS_B, 0, 0, cancel});
+        ASSERT_TRUE(receive(cam).has_value()) << "the record's acknowledgement";
+        settle();
+    };
+    struct Step {
+        uint8_t cancel;
+        bool new_map;
+    };
+    // A cancel, the same record again, the cancel's end, a second cancel.
+    const Step steps[] = {{RECCAM_STATUS_B_SELFTIMER_CANCEL, true}, {RECCAM_STATUS_B_SELFTIMER_CANCEL, false},
+                          {0, false}, {RECCAM_STATUS_B_SELFTIMER_CANCEL, true}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(status_b(steps[i].cancel));
+        if (!steps[i].new_map) {
+            EXPECT_EQ(sic[0], 0) << "no new map";
+            continue;
+        }
+        ASSERT_EQ(sic[0], 1);
+        EXPECT_EQ(sic[EXTIF_HAIF_SELFTIMER_BYTE] & kFlag, kFlag);
+        take_map();
+        ASSERT_EQ(sic[0], 1) << "the confirmation's map";
+        EXPECT_EQ(sic[EXTIF_HAIF_SELFTIMER_BYTE] & kFlag, 0) << "the flag for one map";
+        take_map();
+    }
+}
+
 TEST_F(CompanionMachine, CompanionRequestsTravelAndTheirCompletionsAreMatched) {
     int capture = port(IPCM_MID_MDC_CAPTURE);
     ASSERT_TRUE(sim::scenario_run_text("avsend 9 1\n").message.empty());
