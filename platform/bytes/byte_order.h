@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace byte_order_detail {
 
@@ -95,6 +96,13 @@ inline uint8_t* ByteOrder_SubBE64(uint8_t* p, uint64_t d) { return byte_order_de
 inline uint32_t ByteOrder_WordLE32(const void* data, uint64_t size, uint64_t index) {
     if (data == nullptr || index >= size / 4) return 0;
     return ByteOrder_ReadLE32(static_cast<const uint8_t*>(data) + index * 4);
+}
+
+// Whether a block of size bytes holds only zeros (an empty block does): its first byte zero
+// and every byte the same as the one after it, one compare however long the block.
+inline bool ByteOrder_AllZero(const void* data, uint64_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    return size == 0 || (p[0] == 0 && std::memcmp(p, p + 1, static_cast<size_t>(size - 1)) == 0);
 }
 
 template <class Bytes> inline void ByteOrder_AppendLE16(Bytes& out, uint32_t v) { byte_order_detail::append(out, v, 2, true); }

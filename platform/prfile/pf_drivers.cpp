@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes/byte_order.h"
 #include "platform/prfile/pf_disk.h"
 
 namespace {
@@ -23,9 +24,6 @@ void mark(uint64_t* marks, uint32_t sector, uint32_t count) {
     for (uint32_t s = sector; s < sector + count; ++s) marks[s / 64] |= uint64_t(1) << (s % 64);
 }
 
-bool all_zero(const uint8_t* p, uint64_t n) {
-    return n == 0 || (p[0] == 0 && memcmp(p, p + 1, size_t(n - 1)) == 0);
-}
 int32_t op_format(PDM_DISK*, const uint8_t*) { return 0; }
 
 int32_t op_read(PDM_DISK* disk, uint8_t* buf, uint32_t sector, uint32_t count, uint32_t* done) {
@@ -81,7 +79,7 @@ int32_t op_write(PDM_DISK* disk, const uint8_t* buf, uint32_t sector, uint32_t c
         if (m->writes_left > 0) m->writes_left -= run - 1;
         m->sectors_written += run - 1;
         uint64_t len = uint64_t(run) * PF_SECTOR_SIZE, put = 0;
-        if (m->punch_zeros && all_zero(src, len) &&
+        if (m->punch_zeros && ByteOrder_AllZero(src, len) &&
             fallocate(m->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(off),
                       off_t(len)) == 0)
             put = len;

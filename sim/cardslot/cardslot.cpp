@@ -245,11 +245,9 @@ ssize_t transfer_locked(Slot& s, bool write, void* buffer, size_t length, uint64
         if (!cut && bytes > 0 && s.write_observer) s.write_observer(byte_pos, static_cast<const uint8_t*>(buffer), bytes);
         if (!cut && bytes > 0) {
             // Zeros stay a hole of the sparse image: large empty writes cost no disk.
-            // (The first byte zero and every byte the same as the one after it: one compare.)
-            const uint8_t* b = static_cast<const uint8_t*>(buffer);
-            bool zeros = b[0] == 0 && std::memcmp(b, b + 1, bytes - 1) == 0;
-            if (!(zeros && ::fallocate(s.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(byte_pos),
-                                       static_cast<off_t>(bytes)) == 0) &&
+            if (!(ByteOrder_AllZero(buffer, bytes) &&
+                  ::fallocate(s.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(byte_pos),
+                              static_cast<off_t>(bytes)) == 0) &&
                 ::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
                 return -EIO;
             s.counters.sectors_written += done_sectors;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -122,5 +123,26 @@ TEST(ByteOrder, AWordOfABlockIsZeroPastItsLastWholeWord) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(ByteOrder_WordLE32(r.data, r.size, r.index), r.word) << "size " << r.size << " word " << r.index;
+    }
+}
+
+// A block of zeros, whatever its length and wherever a byte that is not zero stands in it.
+TEST(ByteOrder, ABlockIsAllZeroOnlyWithoutAByteThatIsNot) {
+    uint8_t block[4096] = {};
+    struct Row {
+        uint64_t size;
+        int set;  // the byte given a value, or -1
+        bool zero;
+    };
+    const Row rows[] = {
+        {0, -1, true}, {1, -1, true}, {4096, -1, true}, {4096, 0, false}, {4096, 1, false}, {4096, 2048, false},
+        {4096, 4095, false}, {4095, 4095, true},  // the byte past the block is not the block's
+        {1, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.size << " bytes, byte " << row.set);
+        std::memset(block, 0, sizeof block);
+        if (row.set >= 0) block[row.set] = 0x80;
+        EXPECT_EQ(ByteOrder_AllZero(block, row.size), row.zero);
     }
 }
