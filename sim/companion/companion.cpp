@@ -389,7 +389,7 @@ void Companion::answer_request(const Received& request) {
     // The live view runs in the MFC kind: the mirror raised for it has finished its move.
     if (request.cmd_id == EXTIF_CMD_ID_SET_LIVEVIEW_MODE && request.payload[0] == kLiveViewMfc && mirror_up_pending_) {
         mirror_up_pending_ = false;
-        pulse_flag_locked(EXTIF_HAIF_MIRROR_UP_BIT);
+        pulse_flag_locked(EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_UP_BIT);
     }
     // In playback the camera gets memory for its image caches.
     if (request.cmd_id == EXTIF_CMD_ID_SWITCH_MODE && still_draw::lends_play_memory(request.payload[0])) {
@@ -562,27 +562,26 @@ void Companion::post_map_locked() {
     map_dirty_ = false;
     awaiting_taken_ = true;
     maps_posted_++;
-    if (pulsed_flags_ != 0) {
+    if (!pulsed_.empty()) {
         // Posted once: the next map clears the flags again.
-        map_[EXTIF_HAIF_MFC_BYTE] &= static_cast<uint8_t>(~pulsed_flags_);
-        pulsed_flags_ = 0;
-        map_dirty_ = true;
-    }
-    if (selftimer_pulsed_) {
-        map_[EXTIF_HAIF_SELFTIMER_BYTE] &= static_cast<uint8_t>(~(1u << EXTIF_HAIF_SELFTIMER_BIT));
-        selftimer_pulsed_ = false;
+        for (const auto& [byte, flags] : pulsed_) map_[byte] &= static_cast<uint8_t>(~flags);
+        pulsed_.clear();
         map_dirty_ = true;
     }
     event0_raise();
 }
 
-// Mutex held. A flag of byte 72 set in the next map posted and cleared in the one after it
+// Mutex held. A flag of the map set in the next map posted and cleared in the one after it
 // (one map raises it, however many maps wait behind it).
-static_assert(EXTIF_HAIF_END_CAPT_BYTE == EXTIF_HAIF_MFC_BYTE, "the pulsed flags share one byte");
-void Companion::pulse_flag_locked(uint32_t bit) {
+void Companion::pulse_flag_locked(uint32_t byte, uint32_t bit) {
     uint8_t flag = static_cast<uint8_t>(1u << bit);
-    map_[EXTIF_HAIF_MFC_BYTE] |= flag;
-    pulsed_flags_ |= flag;
+    map_[byte] |= flag;
+    auto at = std::find_if(pulsed_.begin(), pulsed_.end(), [&](const auto& p) { return p.first == byte; });
+    if (at != pulsed_.end()) {
+        at->second |= flag;
+    } else {
+        pulsed_.emplace_back(byte, flag);
+    }
     map_dirty_ = true;
     post_map_locked();
 }
@@ -605,7 +604,7 @@ bool Companion::movie_shooting() {
 
 void Companion::acknowledge_end_capture() {
     std::lock_guard<sys::Mutex> guard(mutex_);
-    pulse_flag_locked(EXTIF_HAIF_END_CAPT_BIT);
+    pulse_flag_locked(EXTIF_HAIF_END_CAPT_BYTE, EXTIF_HAIF_END_CAPT_BIT);
 }
 
 // Mutex held. Capture control asks for the mirror through status B's zoom bits. Up (the
@@ -627,7 +626,7 @@ void Companion::take_mfc_zoom_locked(uint8_t zoom_bits) {
     if ((rising & RECCAM_STATUS_B_ZOOM_OUT) != 0) {
         map_[EXTIF_HAIF_MFC_BYTE] &= static_cast<uint8_t>(~kReady);
         mirror_up_pending_ = false;
-        pulse_flag_locked(EXTIF_HAIF_MIRROR_DOWN_BIT);
+        pulse_flag_locked(EXTIF_HAIF_MFC_BYTE, EXTIF_HAIF_MIRROR_DOWN_BIT);
     }
 }
 
@@ -638,11 +637,7 @@ void Companion::take_mfc_zoom_locked(uint8_t zoom_bits) {
 void Companion::take_selftimer_cancel_locked(bool cancel) {
     bool rising = cancel && !selftimer_cancel_;
     selftimer_cancel_ = cancel;
-    if (!rising) return;
-    map_[EXTIF_HAIF_SELFTIMER_BYTE] |= static_cast<uint8_t>(1u << EXTIF_HAIF_SELFTIMER_BIT);
-    selftimer_pulsed_ = true;
-    map_dirty_ = true;
-    post_map_locked();
+    if (rising) pulse_flag_locked(EXTIF_HAIF_SELFTIMER_BYTE, EXTIF_HAIF_SELFTIMER_BIT);
 }
 
 std::string Companion::change_map(const std::string& what,

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/sys.h"
@@ -188,7 +189,7 @@ private:
     void record_locked(const Received& r);
     void take_settings_page_locked(const Received& r);
     void take_camera_parameter(const Received& r);
-    void pulse_flag_locked(uint32_t bit);
+    void pulse_flag_locked(uint32_t byte, uint32_t bit);
     void take_mfc_zoom_locked(uint8_t zoom_bits);
     void take_selftimer_cancel_locked(bool cancel);
     void take_movie_mode_locked(bool movie);
@@ -210,18 +211,17 @@ private:
     uint8_t map_[kKeyScanMapSize] = {};
     bool map_dirty_ = false;       // map_ differs from the posted one
     bool awaiting_taken_ = false;  // a posted map waits for its handshake
-    // Flags of map byte 72 (the end-of-capture acknowledgement, the mirror's completions) that
-    // map_ carries for one posted map: the map after it clears them again.
-    uint8_t pulsed_flags_ = 0;
+    // Flags that map_ carries for one posted map, by byte (byte 72's end-of-capture
+    // acknowledgement and mirror completions, byte 47's self-timer confirmation): the map
+    // after it clears them again.
+    std::vector<std::pair<uint32_t, uint8_t>> pulsed_;
     bool clock_unset_ = false;  // the maps report the clock as not set (until EXTIF_CMD_ID_SET_TIME)
     // The manual-focus check: the zoom bits of the last status-B record, and a mirror raised
     // for it whose completion waits for the live view's change to the MFC kind.
     uint8_t mfc_zoom_bits_ = 0;
     bool mirror_up_pending_ = false;
-    // The self-timer cancel of the last status-B record, and its confirmation (the self-timer
-    // flag of map byte 47) carried by one posted map.
+    // The self-timer cancel of the last status-B record.
     bool selftimer_cancel_ = false;
-    bool selftimer_pulsed_ = false;
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 
