@@ -169,14 +169,17 @@ int32_t media_from_status(Drive& d, const FmgrDriveRow* row, int32_t status) {
 
 int32_t unmount_code(int32_t answer) { return answer == kUnmounted || answer == kNotMounted ? FMGR_OK : FMGR_ERR_INTERNAL; }
 
-// The mapping of an Fsys failure with the medium check of the drive's device.
+// The mapping of an Fsys failure with the medium check of the drive's device. A query that
+// fails because the medium went (the device of a mount that failed opens no more) still
+// gives its status, which says so.
 int32_t map_medium(int32_t fsys, int32_t drive) {
     const FmgrDriveRow* row = fmgr_DriveByNumber(drive);
     if (row != nullptr) {
         FsysDriveInfo info{};
         char letter = Fsys_GetDriveLetter(row->device);
-        int32_t r = letter ? Fsys_GetDriveInfo(letter, &info) : Fsys_GetDeviceInfo(row->device, &info);
-        if (r == 0 && (info.status & FSYS_STAT_NOM)) return FMGR_ERR_NO_MEDIA;
+        if (letter) Fsys_GetDriveInfo(letter, &info);
+        else Fsys_GetDeviceInfo(row->device, &info);
+        if (info.status & FSYS_STAT_NOM) return FMGR_ERR_NO_MEDIA;
     }
     return fmgr_MapTable(fsys);
 }

@@ -554,6 +554,41 @@ TEST_F(Fmgr, ACardPulledDuringA64MiBWriteFileEndsTheRequestAndKeepsEarlierFiles)
     EXPECT_TRUE(only_lost_clusters(status, out)) << out;
 }
 
+// A card pulled while its mount reads it: the device query after the failed transfer fails
+// too, but its status says the medium went, so the mount answers no medium (not a medium
+// error) and the drive's media information says so. The media server takes a drive whose
+// status is not "no medium" for mounted; told of a medium error it never asked for the
+// card's mount again once the card was back. Put back, the card mounts.
+TEST_F(Fmgr, ACardPulledDuringItsMountAnswersNoMediumAndMountsWhenBack) {
+    start("fmgr-pulled-in-mount");
+    fat_image("vx.img", 16, 32);
+    // The card goes at the mount's first transfer, at a later one, and further on.
+    for (int64_t transfers : {0, 1, 3}) {
+        SCOPED_TRACE("the card pulled after " + std::to_string(transfers) + " transfers of the mount");
+        insert_card(CardKind::Vx, "vx.img");
+        size_t notices = detects().size();
+        sim::cardslot_remove_after(CardKind::Vx, transfers);
+        EXPECT_EQ(mount().result, 0x1E1004);
+        FmgrMediaInfo mi{};
+        ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
+        EXPECT_EQ(mi.flags, FMGR_MEDIA_NONE);
+        uint32_t state = 9;
+        char letter = 9;
+        ASSERT_EQ(Fmgr_GetDriveState(1, &state, &letter), FMGR_OK);
+        EXPECT_EQ(state, 0u);
+        EXPECT_EQ(letter, 0);
+        ASSERT_TRUE(wait_detects(notices + 1));
+        EXPECT_EQ(detects().back(), (std::vector<uint8_t>{0, 0}));
+        sim::cardslot_remove_after(CardKind::Vx, -1);
+        insert_card(CardKind::Vx, "vx.img");
+        ASSERT_EQ(mount().result, FMGR_OK);
+        ASSERT_EQ(Fmgr_GetMediaInfo(1, &mi), FMGR_OK);
+        EXPECT_EQ(mi.flags, 0u);
+        EXPECT_EQ(unmount().result, FMGR_OK);
+        remove_card(CardKind::Vx);
+    }
+}
+
 TEST_F(Fmgr, UnlistedFsysFailuresOnADriveCarryItsNumber) {
     start("fmgr-codes");
     fat_image("vx.img", 16, 32);
