@@ -240,6 +240,19 @@ protected:
 
     // The whole of a file, in one piece (empty when it cannot be read).
     static std::string read_file(const std::filesystem::path& path) { return camera_test_read(path.string()); }
+    // What ffmpeg says decoding a movie file to its end (empty: every stream decodes without an
+    // error); `streams` are ffmpeg's stream choices ("-map 0:v -map 0:a"), none for all of them.
+    // One decoding thread: the pictures come out the same with any number, and the threads'
+    // hand-overs cost processor time that several cases at a time on few processors pay in full.
+    std::string movie_decode_errors(const std::string& movie, const std::string& streams = "") {
+        const std::filesystem::path report = root_ / "decode-errors.txt";
+        const int status = sh("ffmpeg -v error -threads 1 -i " + movie + (streams.empty() ? "" : " " + streams) +
+                              " -f null - > " + report.string() + " 2>&1");
+        std::string said = read_file(report);
+        std::filesystem::remove(report);
+        if (status != 0 && said.empty()) said = "ffmpeg ended with status " + std::to_string(status);
+        return said;
+    }
     // The bytes of `image` from `from` on as a file of their own (a card's volume behind its
     // partition table, for the tools that take no offset): only the image's data is copied,
     // its holes stay holes (a card the camera wrote is a few megabytes of 256 MiB, and

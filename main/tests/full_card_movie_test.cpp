@@ -99,12 +99,7 @@ protected:
         EXPECT_EQ(tracks[1].substr(0, 4), "aac,") << tracks[1];
         const double seconds = std::atof(tracks[0].substr(tracks[0].find(',') + 1).c_str());
         EXPECT_GE(seconds, atLeast) << tracks[0];
-        // One decoding thread: the decoder's output is the same with any number, and its
-        // threads' hand-overs cost processor time that several cases at a time on few
-        // processors pay in full.
-        EXPECT_EQ(sh("ffmpeg -v error -threads 1 -i " + copy + " -f null - > " + probe + " 2>&1"), 0)
-            << read_file(probe);
-        EXPECT_EQ(read_file(probe), "") << "it decodes to its end";
+        EXPECT_EQ(movie_decode_errors(copy), "") << "it decodes to its end";
         return seconds;
     }
     void expect_thumbnail(const std::string& name) {

@@ -333,9 +333,7 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         EXPECT_EQ(video.substr(0, 5), "h264,") << video;
         EXPECT_GE(std::atoi(video.substr(video.rfind(',') + 1).c_str()), 30) << video;
         EXPECT_EQ(audio.substr(0, 12), "aac,48000,2,") << audio;
-        std::string decode = (root_ / "decode.txt").string();
-        EXPECT_EQ(sh("ffmpeg -v error -i " + movie + " -f null - > " + decode + " 2>&1"), 0);
-        EXPECT_EQ(read_file(decode), "");
+        EXPECT_EQ(movie_decode_errors(movie), "") << "it decodes to its end";
     }
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
 }

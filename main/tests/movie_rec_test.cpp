@@ -840,9 +840,7 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
                 << read_file(list);
             EXPECT_EQ(read_file(list), "[(129, 3, 1)]\n");
         }
-        EXPECT_EQ(sh("ffmpeg -v error -threads 1 -i " + mts + " -map 0:v -map 0:a -f null - > " + info + " 2>&1"), 0)
-            << read_file(info);
-        EXPECT_EQ(read_file(info), "") << "the stream decodes without an error";
+        EXPECT_EQ(movie_decode_errors(mts, "-map 0:v -map 0:a"), "") << "the stream decodes without an error";
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
         std::filesystem::remove(volume);
     }
@@ -1168,10 +1166,7 @@ TEST_F(MovieRecording, ACardCutIntoAnMp4RecordingIsRepairedUpToItsLastWriteUnit)
     const double seconds = std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str());
     EXPECT_GE(seconds, 3.0) << "the first write unit: " << tracks[0];
     EXPECT_LE(seconds, 5.5) << tracks[0];
-    const std::string decoded = (root_ / "decoded.txt").string();
-    EXPECT_EQ(sh("ffmpeg -v error -threads 1 -i " + repaired + " -f null - > " + decoded + " 2>&1"), 0)
-        << read_file(decoded);
-    EXPECT_EQ(read_file(decoded), "") << "it decodes to its end";
+    EXPECT_EQ(movie_decode_errors(repaired), "") << "it decodes to its end";
     EXPECT_EQ(indexed_movies(card), (std::vector<uint32_t>{1000001, 1000002})) << "the repaired movie and the next";
     std::vector<int> s = states();
     const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
@@ -1333,9 +1328,7 @@ protected:
                 // stream's pictures (it ended at the journal's last entry point but one).
                 const std::string mts = (root_ / "tree/AVCHD/BDMV/STREAM/00001.MTS").string();
                 const std::string probe = (root_ / "probe.txt").string();
-                EXPECT_EQ(sh("ffmpeg -v error -threads 1 -i " + mts + " -f null - > " + probe + " 2>&1"), 0)
-                    << read_file(probe);
-                EXPECT_EQ(read_file(probe), "") << "the stream decodes without an error";
+                EXPECT_EQ(movie_decode_errors(mts), "") << "the stream decodes without an error";
                 ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 " + mts + " > " +
                              probe),
                           0);
