@@ -198,8 +198,8 @@ bool stored_count_agrees(FsysDrive* d, const PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0 || d->h_read == nullptr) return true;
     uint8_t s[FSYS_SECTOR];
     if (d->h_read(d, s, vol->part_start + vol->fsinfo_sector, 1) != 0) return true;
-    const uint32_t count = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT);
-    if (!pf_fsinfo_signed(s) || count > vol->num_clusters) return true;
+    uint32_t count = 0;
+    if (!pf_fsinfo_free_count(s, vol->num_clusters, &count)) return true;
     return count == d->stored_dev.free_clusters;
 }
 

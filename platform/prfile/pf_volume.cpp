@@ -14,6 +14,14 @@ bool pf_fsinfo_signed(const uint8_t* sector) {
     return ByteOrder_ReadLE32(sector) == 0x41615252 && ByteOrder_ReadLE32(sector + 484) == 0x61417272;
 }
 
+bool pf_fsinfo_free_count(const uint8_t* sector, uint32_t clusters, uint32_t* free) {
+    if (!pf_fsinfo_signed(sector) || ByteOrder_ReadLE32(sector + 508) != 0xAA550000) return false;
+    const uint32_t count = ByteOrder_ReadLE32(sector + PF_FSINFO_FREE_COUNT_AT);
+    if (count > clusters) return false;   // 0xFFFFFFFF: unknown
+    *free = count;
+    return true;
+}
+
 namespace {
 
 uint32_t log2u(uint32_t v) {
@@ -217,9 +225,9 @@ bool read_fsinfo(PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
-    if (!pf_fsinfo_signed(s) || ByteOrder_ReadLE32(s + 508) != 0xAA550000) return false;
-    uint32_t free = ByteOrder_ReadLE32(s + PF_FSINFO_FREE_COUNT_AT), next = ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT);
-    if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
+    uint32_t free = 0;
+    if (!pf_fsinfo_free_count(s, vol->num_clusters, &free)) return false;
+    const uint32_t next = ByteOrder_ReadLE32(s + PF_FSINFO_NEXT_FREE_AT);
     vol->free = {free, free, 1};
     vol->free_from_fsinfo = 1;
     if (pf_valid_cluster(vol, next)) vol->alloc_hint = next;

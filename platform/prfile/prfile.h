@@ -481,6 +481,10 @@ int32_t pf_attach(PF_DRV_TBL** drv_tbls);
 int32_t pf_detach(char drive);
 // Whether a sector of PF_SECTOR_SIZE bytes carries FSInfo's two signatures.
 bool pf_fsinfo_signed(const uint8_t* sector);
+// The free count of a sound FSInfo sector (its two signatures and the trail signature) that a
+// volume of `clusters` clusters can have; false where there is none (the unknown count among
+// them), *free untouched.
+bool pf_fsinfo_free_count(const uint8_t* sector, uint32_t clusters, uint32_t* free);
 int32_t pf_mount(char drive);
 int32_t pf_unmount(char drive, int32_t mode);
 int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg);

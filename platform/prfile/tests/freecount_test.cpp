@@ -53,6 +53,37 @@ protected:
     uint32_t fat_sectors_ = 0, truth_ = 0;
 };
 
+// A count is taken only from a sector with all three signatures and a count the volume can
+// have; the file system layer's check of a stored count asks the same.
+TEST(FsinfoFreeCount, OnlyASoundSectorWithAPossibleCountGivesOne) {
+    struct Row {
+        const char* what;
+        uint32_t at, value;  // one word set over a sound sector whose count is 1000
+        bool given;
+        uint32_t count;
+    } rows[] = {
+        {"sound", 488, 1000, true, 1000},
+        {"every cluster free", 488, 5000, true, 5000},
+        {"more than the volume has", 488, 5001, false, 0},
+        {"unknown", 488, 0xFFFFFFFF, false, 0},
+        {"no lead signature", 0, 0x41615253, false, 0},
+        {"no structure signature", 484, 0, false, 0},
+        {"no trail signature", 508, 0x55AA0000, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        uint8_t s[512] = {};
+        st32(s, 0x41615252);
+        st32(s + 484, 0x61417272);
+        st32(s + 488, 1000);
+        st32(s + 508, 0xAA550000);
+        st32(s + row.at, row.value);
+        uint32_t count = 7;
+        EXPECT_EQ(pf_fsinfo_free_count(s, 5000, &count), row.given);
+        EXPECT_EQ(count, row.given ? row.count : 7u) << "untouched without a count";
+    }
+}
+
 TEST_F(Fat32Count, MountTakesTheCountFromFsinfo) {
     ASSERT_EQ(fsinfo_free(ram_), truth_);   // the kit's clean unmount left the true count
     Kit kit;
