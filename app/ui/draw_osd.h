@@ -232,6 +232,12 @@ struct DrawOsdArgs {
 // Null for bit 15, another kind, or an id with no text in any table.
 const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind);
 const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index);
+// A drawing's one reading of the display language on the calling thread: between the hold
+// and its release, the first read of each slot of setting 164 (with the store's check of it
+// against the language group) stands for every later string and text of the drawing. Holds
+// nest; the outermost release forgets the language, so the next drawing reads it again.
+void DRAW_OSD_HoldLanguage();
+void DRAW_OSD_ReleaseLanguage();
 int32_t DRAW_OSD_FormatString(uint16_t string_id, const DrawOsdArgs* args, uint32_t capacity, uint16_t* out);
 int32_t DRAW_OSD_FormatStringAscii(uint16_t string_id, const char* a, const char* b, const char* c, uint32_t capacity,
                                    uint16_t* out);

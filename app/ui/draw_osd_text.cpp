@@ -16,9 +16,27 @@ constexpr int32_t kLanguage = 164;
 constexpr uint32_t kLanguages = 25;
 constexpr uint32_t kTextScan = 2048;
 
+// The language a drawing holds (DRAW_OSD_HoldLanguage), by slot, on the drawing's thread: a
+// drawing of the recording screen's information asks for dozens of strings, and its check at
+// every tick draws it dry, each string a read of the setting and its check against the group.
+struct HeldLanguage {
+    int32_t holds = 0;
+    bool known[2] = {};
+    uint8_t value[2] = {};
+};
+thread_local HeldLanguage t_held_language;
+
 uint8_t language(int32_t slot) {
+    HeldLanguage& held = t_held_language;
+    const bool holding = held.holds > 0 && slot >= 0 && slot < 2;
+    if (holding && held.known[slot]) return held.value[slot];
     uint8_t value = 0;
-    return STG_GetValue(slot, kLanguage, &value) == 0 ? value : 0;
+    if (STG_GetValue(slot, kLanguage, &value) != 0) value = 0;
+    if (holding) {
+        held.known[slot] = true;
+        held.value[slot] = value;
+    }
+    return value;
 }
 
 // The table a display language has of its own: languages 0-9 read the English table; the
@@ -181,6 +199,13 @@ const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind) {
 }
 
 const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index) { return string_in(language(1), index); }
+
+void DRAW_OSD_HoldLanguage() { ++t_held_language.holds; }
+
+void DRAW_OSD_ReleaseLanguage() {
+    HeldLanguage& held = t_held_language;
+    if (held.holds > 0 && --held.holds == 0) held = HeldLanguage{};
+}
 
 int32_t DRAW_OSD_FormatString(uint16_t string_id, const DrawOsdArgs* args, uint32_t capacity, uint16_t* out) {
     if (args == nullptr || out == nullptr) return 2;

@@ -486,6 +486,15 @@ int32_t medium_drive_info(FileCtrlDriveInfo* out) {
     return s_drive_view->result;
 }
 
+// A drawing's one reading of the display language, for as long as the drawing runs.
+class LanguageHold {
+public:
+    LanguageHold() { DRAW_OSD_HoldLanguage(); }
+    ~LanguageHold() { DRAW_OSD_ReleaseLanguage(); }
+    LanguageHold(const LanguageHold&) = delete;
+    LanguageHold& operator=(const LanguageHold&) = delete;
+};
+
 // A drawing's one view of the drive, for as long as the drawing runs.
 class DriveViewScope {
 public:
@@ -1609,6 +1618,7 @@ int32_t put_battery(QvEngineObject* root, uint32_t id, bool shown) {
 
 int32_t draw_info(QvEngineObject* root) {
     DriveViewScope drive_view;
+    LanguageHold language;
     const InfoIds& ids = info_ids();
     const ElementFilter shown = element_filter();
     const bool guide = !shown.live && rec_model().guide_flag != 0;

@@ -10,6 +10,7 @@
 #include "app/ui/osd_tables.h"
 #include "app/ui/tests/osd_fixture.h"
 #include "gui/text/qv_text.h"
+#include "platform/bkup/bkup.h"
 
 namespace {
 
@@ -303,6 +304,41 @@ TEST_F(OsdScene, UiStringsAndTemplatesInTheDisplayLanguage) {
     EXPECT_EQ(DRAW_OSD_TextLength(wide), 2u);
     std::string long_text(512, 'x');
     EXPECT_EQ(DRAW_OSD_WidenText(long_text.c_str(), nullptr), 2);
+}
+
+// A drawing holds the display language: its first string reads the setting (and the store's
+// check corrects a language outside the group), its later strings take what that read gave,
+// and the string after the outermost release reads the setting again.
+TEST_F(OsdScene, ADrawingReadsTheDisplayLanguageOnceAndTheNextDrawingAgain) {
+    start_settings();
+    constexpr uint32_t kLanguageItems[2] = {0x0210BD00, 0x0211BD00};  // slots 0 and 1
+    // Group 1 allows Japanese (code 1) only, which is also the default language.
+    ASSERT_EQ(Bkup_write(0x00120200, 1), 0);
+    ASSERT_EQ(Bkup_write(0x120400, 0x2), 0);
+    ASSERT_EQ(Bkup_write(0x00120000, 1), 0);
+    auto outside_group = [&] {
+        for (uint32_t item : kLanguageItems) ASSERT_EQ(Bkup_write(item, 0), 0);
+    };
+    outside_group();
+    DRAW_OSD_HoldLanguage();
+    ASSERT_NE(DRAW_OSD_GetString(712, 1), nullptr);
+    EXPECT_EQ(Bkup_read(kLanguageItems[1]), 1) << "the first string reads and corrects the language";
+    outside_group();
+    DRAW_OSD_HoldLanguage();  // a drawing inside the drawing
+    ASSERT_NE(DRAW_OSD_GetString(1016, 1), nullptr);
+    DRAW_OSD_ReleaseLanguage();
+    ASSERT_NE(DRAW_OSD_GetString(712, 1), nullptr);
+    EXPECT_EQ(Bkup_read(kLanguageItems[1]), 0) << "the drawing's later strings take the language it read";
+    DRAW_OSD_ReleaseLanguage();
+    ASSERT_NE(DRAW_OSD_GetString(712, 1), nullptr);
+    EXPECT_EQ(Bkup_read(kLanguageItems[1]), 1) << "a string outside a drawing reads the language";
+    outside_group();
+    ASSERT_NE(DRAW_OSD_GetString(712, 1), nullptr);
+    EXPECT_EQ(Bkup_read(kLanguageItems[1]), 1) << "and so does each one after it";
+    DRAW_OSD_ReleaseLanguage();  // a release without a hold holds nothing
+    outside_group();
+    ASSERT_NE(DRAW_OSD_GetString(712, 1), nullptr);
+    EXPECT_EQ(Bkup_read(kLanguageItems[1]), 1);
 }
 
 // A display language loads the engine font that draws its script; a language outside the
