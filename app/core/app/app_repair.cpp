@@ -244,14 +244,25 @@ bool card_in_error() {
     if (APP_GetMountType() == 0) return false;
     return APP_GetMountState() == kMountStateCardError || (APP_GetMountFlags() & kMountFlagCardErrorKept) != 0;
 }
+// The card mounted write-protected (mount state 8, its switch slid on) or read-only (0x200):
+// the recovery could write nothing either. A card pulled as a movie started and put back so
+// has its recording's end ask while the mount runs, and the mount's dialog ("Card may be
+// damaged." over the recording screen) came before the question: it stands over it and takes
+// SET (it leaves with the card), so the question never showed and waited for ever behind it.
+// The question leaves as for the card's error, the mount's dialog stays on the shooting screen,
+// and the card's next mount, its switch slid off, asks again and recovers the movie.
+constexpr uint16_t kMountStatesLocked = 0x0208;
+bool card_locked() { return APP_GetMountType() != 0 && (APP_GetMountState() & kMountStatesLocked) != 0; }
+bool card_takes_no_writes() { return card_in_error() || card_locked(); }
 
 int32_t s1430_entry(const EvthContext* ctx) {
     s_repair.cancel_byte = 0;
-    if (card_in_error()) return erase_post(ctx, 8308);
+    if (card_takes_no_writes()) return erase_post(ctx, 8308);
     return dialog(3074, 76);
 }
-// The card's mount notice under a question: its error leaves, another mount changes nothing.
-int32_t question_mount(const EvthContext* ctx) { return card_in_error() ? erase_post(ctx, 8308) : 0; }
+// The card's mount notice under a question: its error or its lock leaves, another mount changes
+// nothing.
+int32_t question_mount(const EvthContext* ctx) { return card_takes_no_writes() ? erase_post(ctx, 8308) : 0; }
 int32_t post_17250(const EvthContext* ctx) { return evth_Post(ctx, 17250); }
 int32_t post_17251(const EvthContext* ctx) { return evth_Post(ctx, 17251); }
 int32_t post_17252(const EvthContext* ctx) { return evth_Post(ctx, 17252); }

@@ -400,6 +400,41 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     EXPECT_EQ(dlg_GetLastRequestId(), 3074);
 }
 
+// The same questions on a card that mounted locked or write-protected (mount state 8, its
+// switch slid on; 0x200 read-only): the recovery could write nothing, and the mount's dialog
+// ("Card may be damaged." on the recording screen) stands over the question and keeps SET, so
+// the question is not asked and one that is up leaves at the mount's notice; the card's next
+// mount, unlocked, asks again. The mount's other states (a slow card, one with bad blocks, data
+// that may be incomplete) take writes and are asked.
+TEST_F(Screens, TheRecoveryQuestionsLeaveACardThatMountedLocked) {
+    boot();
+    evth_SetListener(evth_RepairListener);
+    APP_SetMountType(1);
+    auto left = [](std::vector<uint32_t> event) {
+        APP_DbgEventHistoryClear();
+        scene(std::move(event));
+        pump();
+        return saw(8308);
+    };
+    struct Case {
+        uint16_t mount_state;
+        bool leaves;
+    } cases[] = {{0, false}, {2, false}, {4, false}, {8, true}, {0x200, true}, {0x208, true}};
+    for (const Case& c : cases) {
+        APP_SetMountState(c.mount_state);
+        dlg_DrawRequest(265, 4851);  // the mount's dialog, drawn before the question comes
+        EXPECT_EQ(left({EVTH_EVENT_STATE_ENTRY, 1430}), c.leaves) << c.mount_state;
+        EXPECT_EQ(dlg_GetLastRequestId(), c.leaves ? 265 : 3074) << c.mount_state << ": the question drawn or not";
+        dlg_EraseRequest(2);
+        for (uint32_t question : {1430u, 1431u, 1432u}) {
+            APP_SetMountState(0);
+            EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, question})) << question;
+            APP_SetMountState(c.mount_state);
+            EXPECT_EQ(left({4021}), c.leaves) << question << ": mount state " << c.mount_state << " under it";
+        }
+    }
+}
+
 // The main switch turned off in the instant a repair ends, after the media server's end and
 // before the end's dialog: the running repair's row takes the off (the camera is to go off at
 // the end), and the end's dialogs, which wait for a key, leave at once towards the power-off
