@@ -237,7 +237,9 @@ const ExtifRow kExtifRows[] = {
     // would take it from capture control whenever this table is registered later. So do the
     // ends of the noise reduction and of the auto-HDR processing (kinds 6 and 59): capture
     // control leaves its processing phase, answers the companion and then sends 0x7017 and
-    // 0x8026 itself.
+    // 0x8026 itself. So does the companion's self-timer flag (kind 29), whose fall confirms a
+    // cancelled countdown: capture control lifts the self-timer's release lock on it and then
+    // sends 0x800D itself.
     {EVNT_MGR_MODULE_ID, 2, cb_post<0x8002, 16>, 0x8002},
     {EVNT_MGR_MODULE_ID, 19, cb_post<0x8003, 1>, 0x8003},
     {EVNT_MGR_MODULE_ID, 20, cb_post<0x8004, 1>, 0x8004},
@@ -248,7 +250,6 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 21, cb_post<0x800A, 6>, 0x800A},
     {EVNT_MGR_MODULE_ID, 31, cb_post<0x800B, 2>, 0x800B},
     {EVNT_MGR_MODULE_ID, 30, cb_post<0x800C, 4>, 0x800C},
-    {EVNT_MGR_MODULE_ID, 29, cb_post<0x800D, 1>, 0x800D},
     {EVNT_MGR_MODULE_ID, 32, cb_post<0x800E, 1>, 0x800E},
     {EVNT_MGR_MODULE_ID, 33, cb_post<0x800F, 1>, 0x800F},
     {EVNT_MGR_MODULE_ID, 34, cb_post<0x8010, 8>, 0x8010},
@@ -263,7 +264,7 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 8, cb_post<0x9000, 4>, 0x9000},
     {EVNT_MGR_MODULE_ID, 61, cb_host_comm_start, 0xF006},
 };
-static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 55, "one row per EXTIF notification kind the event manager takes");
+static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 54, "one row per EXTIF notification kind the event manager takes");
 
 // ---- internal commands -------------------------------------------------------------------------
 

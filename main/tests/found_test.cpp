@@ -1416,4 +1416,22 @@ TEST_F(Found, AnOffAsAMoviesRepairEndsSuspendsWithoutItsEndDialog) {
     EXPECT_TRUE(card_clean());
 }
 
+// The self-timer chosen and a full press while the camera switches its mode: the switch
+// cancels the countdown, and the companion's confirmation lifts the self-timer's release lock,
+// so the cancelled countdown fires nothing and the second full press counts down and writes the
+// one still, which other programs read. Before, the confirmation never reached capture control:
+// the lock stayed and the second press was refused (status 2).
+TEST_F(Found, AFullPressDuringTheModeSwitchIsCancelledAndTheNextOneTakesItsPicture) {
+    if (tools_missing()) GTEST_SKIP() << "mtools, fsck.fat, exiftool and djpeg are needed";
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n01031000 03\n";
+    ASSERT_EQ(run(kept("self_timer_full_press_during_the_mode_switch_then_a_second_full_press_takes_its_picture.txt"), 60), 0)
+        << err();
+    EXPECT_NE(err().find("self-timer of 10 s cancelled"), std::string::npos) << err();
+    const std::vector<std::string> shot = stills();
+    ASSERT_EQ(shot.size(), 1u) << "the second press's still alone";
+    EXPECT_EQ(readable_still("::DCIM/100VXDCF/" + shot[0].substr(shot[0].rfind('/') + 1)), "4272x2848");
+    EXPECT_TRUE(card_clean());
+}
+
 }  // namespace

@@ -599,11 +599,18 @@ std::string one_shot(Companion& c, bool first) {
     }
     uint8_t answer[16] = {};
     mark("companion: S2 permission");
+    const uint32_t cancels = c.selftimer_cancels();
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
-    // A countdown: the application lifts the self-timer's release lock when it ends.
+    // A countdown: the application lifts the self-timer's release lock when it ends, or when
+    // the companion has confirmed its cancel, which comes first: a cancelled countdown
+    // releases nothing.
     if (answer[1] != 0 && !wait_countdown(answer[1])) {
         companion_log("self-timer of %u s never released: release-lock mask 0x%08x", answer[1], release_lock_mask());
         return "release locked";
+    }
+    if (answer[1] != 0 && c.selftimer_cancels() != cancels) {
+        companion_log("self-timer of %u s cancelled: the shutter is not released", answer[1]);
+        return "self-timer cancelled";
     }
 
     uint32_t phys = 0;
@@ -704,7 +711,7 @@ std::string full_press(Companion& companion) {
         return std::string();
     }
     std::string problem = run_shots(companion, s_controls.burst, false);
-    if (problem.rfind("capture refused", 0) == 0 || problem == "release locked") {
+    if (problem.rfind("capture refused", 0) == 0 || problem == "release locked" || problem == "self-timer cancelled") {
         companion_log("shutter press: %s", problem.c_str());
         return std::string();
     }

@@ -3,7 +3,7 @@
 //
 // Only while the release-lock mask (area 5 word 0) is 0; otherwise the mask is logged and
 // the shot refused. Per shot: S2_PERMISSION (after a countdown answer, until the application
-// opens the release lock again),
+// opens the release lock again; a countdown the application cancelled meanwhile fires nothing),
 // START_CAPT (stopping when the answer's failed byte is 1), END_CAPT and its host
 // acknowledgement (a flag of the next key-scan map), the encoded Exif JPEG into a spool slot of area 3, WRITE_CAPT_FILE; the
 // slot is free again at that request's completion. A burst starts the next shot as soon as

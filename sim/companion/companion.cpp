@@ -637,7 +637,9 @@ void Companion::take_mfc_zoom_locked(uint8_t zoom_bits) {
 void Companion::take_selftimer_cancel_locked(bool cancel) {
     bool rising = cancel && !selftimer_cancel_;
     selftimer_cancel_ = cancel;
-    if (rising) pulse_flag_locked(EXTIF_HAIF_SELFTIMER_BYTE, EXTIF_HAIF_SELFTIMER_BIT);
+    if (!rising) return;
+    selftimer_cancels_.fetch_add(1);
+    pulse_flag_locked(EXTIF_HAIF_SELFTIMER_BYTE, EXTIF_HAIF_SELFTIMER_BIT);
 }
 
 std::string Companion::change_map(const std::string& what,

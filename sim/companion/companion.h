@@ -160,6 +160,8 @@ public:
     bool auto_hdr_asked() const { return auto_hdr_asked_.load(); }
     // The camera shoots a movie (camera parameter 39's movie flag, the map's movie/still state).
     bool movie_shooting();
+    // Countdowns the application cancelled (rises of status B's self-timer cancel) since start.
+    uint32_t selftimer_cancels() const { return selftimer_cancels_.load(); }
     std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
     bool wait_release_lock_changes(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> soft_interrupts();     // every software interrupt seen
@@ -228,6 +230,7 @@ private:
     // Read without the mutex by the waits (which hold the kernel lock).
     std::atomic<uint32_t> arrived_[256];  // messages per command id since start
     std::atomic<uint32_t> maps_posted_{0};
+    std::atomic<uint32_t> selftimer_cancels_{0};
     std::atomic<uint32_t> maps_taken_{0};
     std::atomic<uint32_t> rl_changes_{0};
     std::atomic<uint8_t> settings_[kSettingsEntries];

@@ -910,6 +910,36 @@ TEST_F(Shooting, ACancelledCountdownEndsWithTheCompanionsConfirmation) {
     EXPECT_EQ(s2_answers().back(), 2) << "the gate is open again";
 }
 
+// The confirmation as the key-scan map brings it: the companion's self-timer flag raised and
+// then cleared (SELFTIMER_10S_INFO on the recording layer, as the map's scan delivers a change
+// bit), with the event manager started before capture control as at the program start. The
+// flag is capture control's to hear: the lock lifts on its fall, and capture control tells the
+// countdown's end itself.
+TEST_F(Shooting, TheCompanionsSelfTimerFlagConfirmsACancelledCountdown) {
+    g_done_calls = 0;
+    ASSERT_NO_FATAL_FAILURE(start_self_timer_countdown());
+    ASSERT_EQ(REC_CAM_ReqCancelSelfTimer(count_done), 0);
+    settle();
+    ASSERT_EQ(g_done_calls, 1);
+    ASSERT_TRUE(rl(SYS_RLH_SELF_TIMER));
+    const size_t ends_before = events(0x800D).size();
+    for (uint8_t flag : {1, 0}) {
+        uint8_t record[EXTIF_RECV_RECORD_SIZE] = {flag};
+        ExtifCmdDesc desc{EXTIF_CMD_ID_SELFTIMER_10S_INFO, EXTIF_KIND_INF, record};
+        ASSERT_EQ(extif_LayerCheck(EXTIF_LAYER_REC, &desc), EXTIF_OK);
+        ASSERT_EQ(extif_LayerDeliver(EXTIF_LAYER_REC, &desc), EXTIF_OK) << "flag " << int(flag);
+        settle();
+        EXPECT_EQ(rl(SYS_RLH_SELF_TIMER), flag == 1) << "flag " << int(flag);
+    }
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    EXPECT_EQ(rec_cam_ParamBits().selftimer_cancel, 0);
+    std::vector<Event> ends = events(0x800D);
+    ASSERT_EQ(ends.size(), ends_before + 1);
+    EXPECT_EQ(ends.back().d[0], 0);
+    post(RECCAM_CMD_S2_PERMISSION);
+    EXPECT_EQ(s2_answers().back(), 2) << "the next full press counts down again";
+}
+
 // The countdown runs when the camera goes into a standby; the wake-up drops every timer, and
 // the countdown's number may go to another owner. A cancel afterwards must leave that owner's
 // timer running.

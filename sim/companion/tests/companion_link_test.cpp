@@ -430,6 +430,8 @@ TEST_F(CompanionMachine, TheMapHoldsTheMeteringAndTheMirrorFollowsTheZoomRequest
 // Capture control cancels a countdown through status B's self-timer cancel (record byte 7) and
 // lifts the self-timer's release lock only on the companion's confirmation: the self-timer
 // flag of the map set for one posted map and cleared in the next, once for each new cancel.
+// The companion counts the cancels: a countdown cancelled while its release waits fires
+// nothing.
 TEST_F(CompanionMachine, ACancelledCountdownIsConfirmedThroughTheSelfTimerFlagOfTheMap) {
     uint8_t* sic = area(CNF_SIC);
     constexpr uint8_t kFlag = 1u << EXTIF_HAIF_SELFTIMER_BIT;
@@ -447,9 +449,12 @@ TEST_F(CompanionMachine, ACancelledCountdownIsConfirmedThroughTheSelfTimerFlagOf
     // A cancel, the same record again, the cancel's end, a second cancel.
     const Step steps[] = {{RECCAM_STATUS_B_SELFTIMER_CANCEL, true}, {RECCAM_STATUS_B_SELFTIMER_CANCEL, false},
                           {0, false}, {RECCAM_STATUS_B_SELFTIMER_CANCEL, true}};
+    uint32_t cancels = 0;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         ASSERT_NO_FATAL_FAILURE(status_b(steps[i].cancel));
+        if (steps[i].new_map) ++cancels;
+        EXPECT_EQ(companion_->selftimer_cancels(), cancels);
         if (!steps[i].new_map) {
             EXPECT_EQ(sic[0], 0) << "no new map";
             continue;
