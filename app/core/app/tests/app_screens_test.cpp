@@ -13,7 +13,16 @@
 namespace {
 
 using namespace apptest;
-using Screens = AppMachine;
+class Screens : public AppMachine {
+protected:
+    // Whether the repair screen's question left (8308 posted) at a scene event.
+    static bool question_left(std::vector<uint32_t> event) {
+        APP_DbgEventHistoryClear();
+        scene(std::move(event));
+        pump();
+        return saw(8308);
+    }
+};
 
 TEST_F(Screens, TheBootFactorsChooseTheFirstApplication) {
     struct Case {
@@ -372,20 +381,14 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     boot();
     evth_SetListener(evth_RepairListener);
     APP_SetMountType(1);
-    auto left = [](std::vector<uint32_t> event) {
-        APP_DbgEventHistoryClear();
-        scene(std::move(event));
-        pump();
-        return saw(8308);
-    };
     for (uint32_t question : {1430u, 1431u, 1432u}) {
         APP_SetMountState(0);
-        EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, question})) << question;
-        EXPECT_FALSE(left({4021})) << question << ": a mount without an error";
+        EXPECT_FALSE(question_left({EVTH_EVENT_STATE_ENTRY, question})) << question;
+        EXPECT_FALSE(question_left({4021})) << question << ": a mount without an error";
         APP_SetMountState(1);
-        EXPECT_TRUE(left({4021})) << question << ": the card's error under the question";
+        EXPECT_TRUE(question_left({4021})) << question << ": the card's error under the question";
     }
-    EXPECT_TRUE(left({EVTH_EVENT_STATE_ENTRY, 1430})) << "the card's error before the question";
+    EXPECT_TRUE(question_left({EVTH_EVENT_STATE_ENTRY, 1430})) << "the card's error before the question";
     EXPECT_NE(dlg_GetLastRequestId(), 3074) << "the question is not drawn";
     // A write the card refused before the question came (a movie's last writes, whose
     // recording's end then asks about it) on a card that mounted well: the card error's notice
@@ -393,10 +396,10 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardWhoseMountTellsItsError) {
     // question is not asked either.
     APP_SetMountState(0);
     APP_SetMountFlags(0x01, 1);
-    EXPECT_TRUE(left({EVTH_EVENT_STATE_ENTRY, 1430})) << "a write refused before the question";
+    EXPECT_TRUE(question_left({EVTH_EVENT_STATE_ENTRY, 1430})) << "a write refused before the question";
     EXPECT_NE(dlg_GetLastRequestId(), 3074) << "the question is not drawn";
     APP_SetMountFlags(0x01, 0);
-    EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, 1430}));
+    EXPECT_FALSE(question_left({EVTH_EVENT_STATE_ENTRY, 1430}));
     EXPECT_EQ(dlg_GetLastRequestId(), 3074);
 }
 
@@ -410,12 +413,6 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardThatMountedLocked) {
     boot();
     evth_SetListener(evth_RepairListener);
     APP_SetMountType(1);
-    auto left = [](std::vector<uint32_t> event) {
-        APP_DbgEventHistoryClear();
-        scene(std::move(event));
-        pump();
-        return saw(8308);
-    };
     struct Case {
         uint16_t mount_state;
         bool leaves;
@@ -423,14 +420,14 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardThatMountedLocked) {
     for (const Case& c : cases) {
         APP_SetMountState(c.mount_state);
         dlg_DrawRequest(265, 4851);  // the mount's dialog, drawn before the question comes
-        EXPECT_EQ(left({EVTH_EVENT_STATE_ENTRY, 1430}), c.leaves) << c.mount_state;
+        EXPECT_EQ(question_left({EVTH_EVENT_STATE_ENTRY, 1430}), c.leaves) << c.mount_state;
         EXPECT_EQ(dlg_GetLastRequestId(), c.leaves ? 265 : 3074) << c.mount_state << ": the question drawn or not";
         dlg_EraseRequest(2);
         for (uint32_t question : {1430u, 1431u, 1432u}) {
             APP_SetMountState(0);
-            EXPECT_FALSE(left({EVTH_EVENT_STATE_ENTRY, question})) << question;
+            EXPECT_FALSE(question_left({EVTH_EVENT_STATE_ENTRY, question})) << question;
             APP_SetMountState(c.mount_state);
-            EXPECT_EQ(left({4021}), c.leaves) << question << ": mount state " << c.mount_state << " under it";
+            EXPECT_EQ(question_left({4021}), c.leaves) << question << ": mount state " << c.mount_state << " under it";
         }
     }
 }
