@@ -136,6 +136,12 @@ MOVIE_AGAIN_SECONDS = 3.0
 # whether a movie records. Each waits at most this long.
 MOVIE_READY_LINE = "movie ready 30"
 MOVIE_STOP_LINE = "movie stop 30"
+# While a movie records, capture control passes MOVIE on to the recording screen only when no
+# shooting key is held; of the keys the random user holds, the focus hold (FH) is the one it
+# counts then (the arrows, AEL and SET it counts only before a recording). A person whose press
+# stops nothing lets go and presses again; the random user lets the focus hold go before its
+# stop, so that the stop reads the camera's answer to the key alone.
+MOVIE_HELD_BACK = ("FH",)
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
 # warning "No memory card." follows). How long it takes is the card's: a slow card's writes
@@ -276,7 +282,7 @@ class World:
         unanswered, the cable or the wait for the recording application's start before the
         screen was seen with no question of the recovery up (`answered`), `answered` with SET or
         an arrow held or during a movie, a write-protect switch slid with a card in, the wait for a mount's end while
-        another screen may be up, anything
+        another screen may be up, a movie's stop with the focus hold held, anything
         under a held MOVIE)."""
         w = line.split()
         if not w or w[0].startswith("#"):
@@ -357,6 +363,10 @@ class World:
         # card's cut the camera's power goes with it, and presses are the person's alone.
         if w[0] == "movie" and w[1:2] == ["stop"] and not self.recording:
             return ("orphan", "a movie's stop with no movie started")
+        # Capture control keeps the movie key from the recording while the focus hold is held
+        # (MOVIE_HELD_BACK): the person lets it go before stopping the movie.
+        if w[0] == "movie" and w[1:2] == ["stop"] and self.held & set(MOVIE_HELD_BACK):
+            return ("never", "a movie's stop with the focus hold held (the camera takes no MOVIE then)")
         if line == "press MOVIE" and self.recording and not self.cut:
             return ("never", "MOVIE stopping a movie by a count of presses (`movie stop` reads whether one records)")
         if line == "press MOVIE" and self.starts_movie() and not (self.recent[-1:] or [""])[0].startswith("movie ready"):
@@ -631,6 +641,9 @@ class User:
         if key == "MOVIE" and self.world.recording and not self.world.cut:
             # The hold a tapped stop had is drawn still: a seed's other lines stay the ones they were.
             wait_seconds(self.rng, 0.03, 1.5)
+            for held in MOVIE_HELD_BACK:
+                if held in self.world.held:
+                    self.emit(f"release {held}")
             self.emit(MOVIE_STOP_LINE)
             self.gap()
             return

@@ -498,6 +498,12 @@ class Shrinking(unittest.TestCase):
               "release MOVIE",
               "remove card vx", "wait 3", *monkey.ANSWER, "wait 1", *monkey.ANSWER, "wait 0.3",
               "insert card vx card.img", "wait 1"] + self.ANSWERS + usb, None),
+            # The focus hold held keeps MOVIE from a recording movie: its stop comes once the
+            # key is let go.
+            (self.MOVIE[:7] + ["press FH", "wait 1"] + self.MOVIE[7:],
+             "line 13: movie stop 30: a movie's stop with the focus hold held"),
+            (self.MOVIE[:7] + ["press FH", "wait 1", "release FH"] + self.MOVIE[7:], None),
+            (self.MOVIE[:7] + ["press AEL", "wait 1"] + self.MOVIE[7:], None),
             # Nothing is asked while a movie records, nor before the question can come after
             # the movie's stop: SET then answers nothing, and the questions wait for the cable.
             (self.MOVIE[:6] + self.FIXED_ANSWERS + self.MOVIE[6:] + usb,
@@ -684,8 +690,9 @@ class Shrinking(unittest.TestCase):
                     self.assertIn(named, got)
 
     def test_the_random_user_writes_only_what_its_rules_allow(self):
-        for n, seed in enumerate(range(1, 401)):
-            profile = monkey.PROFILES[n % len(monkey.PROFILES)]
+        # The seeds 1 to 400, and a movie seed whose stop came with the focus hold held.
+        seeds = [(seed, monkey.PROFILES[n % len(monkey.PROFILES)]) for n, seed in enumerate(range(1, 401))]
+        for seed, profile in seeds + [(46897, "movie")]:
             with self.subTest(seed=seed, profile=profile):
                 self.assertIsNone(monkey.never_written(monkey.generate(seed, 300, profile)))
 
