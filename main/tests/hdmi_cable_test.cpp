@@ -147,6 +147,24 @@ TEST_F(HdmiCable, ThePlugHandsOverToPlaybackAndThePullDrawsThePanelsScreenAgain)
     }
 }
 
+// The cable pulled under a menu page and under its value list (the shooting screen brought up
+// on the TV by a half press, the menu, Setup, its first item opened): the menu draws itself on
+// the panel again and answers the output's redraw, which ends the output's change. The event
+// manager holds the jacks' reports until that end: a USB cable plugged after the pull under the
+// value list started no function.
+TEST_F(HdmiCable, ThePullUnderAMenuEndsTheOutputsChangeAndAUsbCableAfterItStartsItsFunction) {
+    for (const char* opened : {"", "value list"}) {
+        SCOPED_TRACE(*opened == 0 ? "page" : opened);
+        std::filesystem::remove_all(root_ / "root");
+        const std::string path = key("S1", "1") + key("menu", "1") + key("left", "1") + key("ENTER", "1") +
+                                 (*opened == 0 ? "" : key("ENTER", "1"));
+        ASSERT_EQ(run("card vx new card.img 64\ninsert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n"
+                      "hdmi plug varied:2\nwait 4\n" + path + "hdmi unplug\nwait 2\nusb plug\nwait 2\nend\n"),
+                  0)
+            << err();
+    }
+}
+
 TEST_F(HdmiCable, LinesTheVerbsRefuseEndTheRunBeforeItStarts) {
     for (const char* line : {"hdmi plug", "hdmi plug varied:x", "tv key 1FF", "tv power off", "cec trace", "tv send",
                              "tv send 1FF"}) {

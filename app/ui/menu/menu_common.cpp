@@ -221,9 +221,16 @@ int32_t appTabMenu_CmnMdl_CecMenu(const EvthContext*) {
     return appTabMenu_CmnMdl_Post(MENU_EVENT_COLOUR);
 }
 
-int32_t appTabMenu_CmnMdl_HdmiReqRedraw(const EvthContext*) {
+// The output's redraw for a screen whose layer has no refresh of its own (the value list):
+// drawn, it answers the output's layer as the pages' refresh does, or the layer waits for the
+// answer for good and the output's change never ends (the event manager then holds the jacks'
+// reports, a USB cable's among them).
+int32_t appTabMenu_CmnMdl_HdmiReqRedraw(const EvthContext* ctx) {
     menu_HideDialog();
-    if (APP_GetTransInfoMenu() != MENU_TRANS_PLAY_MENU) return appTabMenu_CmnMdl_DrawRequest();
+    if (APP_GetTransInfoMenu() != MENU_TRANS_PLAY_MENU) {
+        APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : APP_GetCurrentContext());
+        return appTabMenu_CmnMdl_DrawRequest();
+    }
     APP_TransToPlay(2);
     return 0;
 }
