@@ -459,24 +459,28 @@ int32_t erase_17502(const EvthContext* ctx) { return erase_post(ctx, 17502); }
 // failure's post) was taken by the running repair's row: the camera was to go off at the end,
 // and the dialog that came next then waited for a key nobody would press, the camera never
 // going off. An off asked before the dialog leaves at once, towards the power-off.
-bool left_for_off(const EvthContext* ctx, int32_t* result) {
-    if (!off_asked()) return false;
+// So too with the card already in error when the end comes (a still shot under the repair's
+// progress whose write the card refused): the error's dialog stands where the end's would come
+// and takes SET, and the end leaves at once (`card_read_only` when the error comes after it).
+// True when the end left (its result in `result`).
+bool end_leaves_at_once(const EvthContext* ctx, int32_t* result) {
+    if (!off_asked() && !card_in_error()) return false;
     *result = erase_post(ctx, 8308);
     return true;
 }
 int32_t s1442_entry(const EvthContext* ctx) {
-    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
+    if (int32_t left = 0; end_leaves_at_once(ctx, &left)) return left;
     dlg_EraseGuide();
     return dialog(s_repair.kind == 5 ? 3097 : by_index(3097, 3099, 3100), 740);
 }
 int32_t s1443_entry(const EvthContext* ctx) {
-    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
+    if (int32_t left = 0; end_leaves_at_once(ctx, &left)) return left;
     if (s_repair.phase == 0) return dialog(3098, 759);
     if (s_repair.phase == 1) return dialog(s_repair.kind == 5 ? 3092 : by_index(3092, 3101, 3102), 797);
     return 0;
 }
 int32_t s1455_entry(const EvthContext* ctx) {
-    if (int32_t left = 0; left_for_off(ctx, &left)) return left;
+    if (int32_t left = 0; end_leaves_at_once(ctx, &left)) return left;
     return dialog(3096, 1093);
 }
 int32_t s1444_entry(const EvthContext* ctx) {
@@ -519,7 +523,10 @@ int32_t medium_gone(const EvthContext* ctx) {
 // recovery the question offers could write nothing, and the card error's dialog over it takes
 // the keys until the card goes, so no answer would reach it and the cable it keeps would wait
 // for ever. The error is shown as on any screen, the question leaves (towards USB when the
-// cable is in), and the card's next mount asks again.
+// cable is in), and the card's next mount asks again. So too the repair's end dialogs, which
+// wait for SET ("Database rebuilt.", its failures): a still shot under one whose write the card
+// refused drew the error's dialog over it, and the repair's screen stayed up until the card
+// went.
 int32_t card_read_only(const EvthContext* ctx) {
     int32_t shown = evth_CommonEvent(ctx);
     if (ctx->event_data[0] != 0) return shown;
@@ -580,10 +587,11 @@ const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, 
 const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
                                 {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
-                                {3302, exit_rule},   {4022, exit_rule}};
-const EvthHandlerRow k1443[] = {{4001, s1443_entry}, {4141, erase_8308}, {3302, exit_rule}, {4022, exit_rule}};
+                                {3302, exit_rule},   {4022, exit_rule}, {4403, card_read_only}};
+const EvthHandlerRow k1443[] = {{4001, s1443_entry}, {4141, erase_8308}, {3302, exit_rule}, {4022, exit_rule},
+                                {4403, card_read_only}};
 const EvthHandlerRow k1455[] = {{4001, s1455_entry}, {4141, erase_8308}, {4142, do_cancel},
-                                {3302, exit_rule},   {4022, exit_rule}};
+                                {3302, exit_rule},   {4022, exit_rule}, {4403, card_read_only}};
 const EvthHandlerRow k1445[] = {{4001, s1445_entry}, {4142, do_cancel}, {16204, s1445_16204},
                                 {16206, s1445_16206}, {16700, cancel_unless_one}};
 const EvthHandlerRow k1446[] = {{4001, s1446_entry}, {4143, erase_17503}, {4141, erase_8308},

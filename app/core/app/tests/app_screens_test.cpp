@@ -432,6 +432,44 @@ TEST_F(Screens, TheRecoveryQuestionsLeaveACardThatMountedLocked) {
     }
 }
 
+// The repair's end dialogs ("Database rebuilt.", the failures) wait for SET. A write the card
+// refused while one is up (a still shot under it) turns the card read-only for the mount: the
+// card error's notice (4403 with 0) draws "Memory card error." over the end's dialog, which
+// takes SET until the card goes, so the end's dialog leaves at the notice (the error's dialog
+// shown as on any screen). The notice of an error cleared (1) leaves it up. A card already in
+// error when the end comes (the write refused under the repair's progress) has the end leave at
+// once, its dialog not drawn.
+TEST_F(Screens, TheRepairsEndDialogsLeaveForTheCardErrorThatComesOverThem) {
+    boot();
+    APP_SetMountType(1);
+    APP_SetMountState(0);
+    for (uint32_t state : {1442u, 1443u, 1455u, 1457u}) {
+        evth_SetListener(evth_RepairListener);
+        APP_SetStopCause(0);
+        APP_SetMountFlags(0x01, 1);
+        dlg_DrawRequest(2819, 3414);  // the card error's dialog, drawn under the progress
+        EXPECT_TRUE(question_left({EVTH_EVENT_STATE_ENTRY, state})) << state << ": the card's error before the end";
+        EXPECT_EQ(dlg_GetLastRequestId(), 2819) << state << ": the end's dialog not drawn";
+        APP_SetMountFlags(0x01, 0);
+        dlg_EraseRequest(2);
+        for (uint8_t error : {uint8_t{0}, uint8_t{1}}) {
+            evth_SetListener(evth_RepairListener);  // the last round's exit left the screen
+            APP_SetStopCause(0);
+            enter(state);
+            pump();
+            APP_CurrentEventData[0] = error;
+            EXPECT_EQ(question_left({4403}), error == 0) << state << " " << int(error);
+            if (error == 0) {
+                EXPECT_EQ(dlg_GetLastRequestId(), 2819) << state << ": the card error's dialog";
+            }
+            APP_SetMountFlags(0x01, 0);
+            dlg_EraseRequest(2);
+        }
+    }
+    APP_CurrentEventData[0] = 0;
+    evth_SetListener(nullptr);
+}
+
 // The main switch turned off in the instant a repair ends, after the media server's end and
 // before the end's dialog: the running repair's row takes the off (the camera is to go off at
 // the end), and the end's dialogs, which wait for a key, leave at once towards the power-off
