@@ -287,6 +287,11 @@ uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, bool still, NextP
         }
         cand = next_folder_number(drive);
         if (cand == 0) return DFM_ERR_FILEMAX;
+        // The new folder can be the one a recording holds its number in before its movie
+        // folder is made (a still shot as a movie starts on a slow card): the still comes
+        // after the recording's number there too, never on it.
+        const uint16_t held = dfm_TakenRecNumber(drive, cand);
+        if (still && held >= number && held < DFM_OBJECT_MAX) number = held + 1u;
     }
     *plan = {cand, static_cast<uint16_t>(number), new_folder};
     return DFM_ERR_OK;

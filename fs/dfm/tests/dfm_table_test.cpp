@@ -476,6 +476,39 @@ TEST_F(Tables, AStillShotWhileAMovieRecordsTakesTheNumberAfterTheRecordings) {
     DFM_SetFileNoMode(0);
 }
 
+// On a new card the recording takes its numbers before its folders are made; a still shot
+// as they are made (its folder chosen afresh, the movie folder not there yet, the slow card's
+// writes) goes into the recording's folder number with the number after the recording's, so
+// that the two files never share a DCF number. In either numbering mode.
+TEST_F(Tables, AStillShotBeforeTheRecordingsFoldersAreMadeTakesTheNumberAfterTheRecordings) {
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        DFM_SetFileNoMode(mode);
+        dfm_mediaInfo[0].dcimStatus = 0;
+        card({});
+        movie_root({});
+        const DfmFolderId none{0, 0};
+        DfmObjectId rec{};
+        ASSERT_EQ(dfm_GetFolderNoInfo(&none, &kToday, &rec), DFM_ERR_OK);
+        ASSERT_EQ(rec.folder, 100);
+        ASSERT_EQ(rec.object, 1);
+        ASSERT_EQ(dfm_TakeRecNumbers(0, rec.folder, rec.object), DFM_ERR_OK);
+        DfmObjectId movie{};
+        ASSERT_EQ(DFM_MovGetNextObject(&none, &kToday, &movie), DFM_ERR_OK);
+        EXPECT_EQ(movie.folder, 100);
+        EXPECT_EQ(movie.object, 1) << "the recording's own number";
+        const DfmObjectId still = next(0);
+        EXPECT_EQ(still.folder, 100);
+        EXPECT_EQ(still.object, 2) << "the still shot before the movie folder is made";
+        ASSERT_EQ(DFM_MovAddDir(0, 100), DFM_ERR_OK);
+        EXPECT_EQ(next(100).object, 3) << "the next still once it is made";
+        ASSERT_EQ(dfm_SetRecNumbers(0, 100, 1), DFM_ERR_OK);
+        EXPECT_EQ(next(100).object, 4) << "after the recording's end";
+    }
+    DFM_SetFileNoMode(0);
+}
+
 // The next recording's numbers are only looked at: asked twice they stay; once the recording
 // hands its numbers back, the next still and the next recording follow its file.
 TEST_F(Tables, TheNextRecordingsNumbersAreTakenOnlyWhenTheRecordingSetsThem) {
