@@ -1,5 +1,6 @@
 #include "sim/i2c/i2c.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -311,13 +312,9 @@ private:
         for (;;) {
             {
                 sys::KernelLock lock = sys::kernel_lock();
-                for (;;) {
-                    {
-                        std::lock_guard<sys::Mutex> guard(c->mutex_);
-                        if (c->pending_) break;
-                    }
-                    c->work_.wait(lock);
-                }
+                // The flag only, not the controller's lock: no Mutex is waited for under the
+                // kernel lock (its holder may be a thread that needs the kernel lock next).
+                while (!c->pending_.load(std::memory_order_acquire)) c->work_.wait(lock);
             }
             uint64_t generation;
             int64_t due;
@@ -343,7 +340,9 @@ private:
     }
 
     uint16_t control_ = 0;
-    bool pending_ = false;
+    // Set and cleared under mutex_; the bus's thread looks at it under the kernel lock alone
+    // (a frame's start sets it before it takes the kernel lock to wake that thread).
+    std::atomic<bool> pending_{false};
     int64_t due_ = 0;  // the monotonic time the pending frame ends (its start plus its bus time)
     uint64_t generation_ = 0;  // a reset or a new frame makes a frame in flight stale
     Target* current_ = nullptr;
