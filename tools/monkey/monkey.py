@@ -138,7 +138,7 @@ MOVIE_READY_LINE = "movie ready 30"
 MOVIE_STOP_LINE = "movie stop 30"
 # While a movie records, capture control passes MOVIE on to the recording screen only when no
 # shooting key is held; of the keys the random user holds, the focus hold (FH) is the one it
-# counts then (the arrows, AEL and SET it counts only before a recording). A person whose press
+# counts then (AEL and SET it counts only before a recording starts). A person whose press
 # stops nothing lets go and presses again; the random user lets the focus hold go before its
 # stop, so that the stop reads the camera's answer to the key alone.
 MOVIE_HELD_BACK = ("FH",)
