@@ -142,6 +142,15 @@ MOVIE_STOP_LINE = "movie stop 30"
 # stops nothing lets go and presses again; the random user lets the focus hold go before its
 # stop, so that the stop reads the camera's answer to the key alone.
 MOVIE_HELD_BACK = ("FH",)
+# A card pulled while a movie records ends it (the card's questions wait for its return), and so
+# does one pulled while the movie starts, unless a card is back before the recording opens its
+# file, about a second after MOVIE (a slow card or a late companion stretches it): the start saw
+# the card go ("No card" over the movie screen), goes on, and the movie records on the card put
+# in ("REC" and its time), which only MOVIE ends. The lines do not tell when the file opens: a
+# card pulled and one put in, both sooner than this after the MOVIE that started the movie, leave
+# a movie that may record, and `movie stop` reads whether one does (it presses nothing where the
+# start ended).
+MOVIE_START_SECONDS = 3.0
 # A card put in while the camera is on is mounted before the recording screen records on it:
 # while it mounts the screen says "[Mount]", and a MOVIE pressed then starts nothing (the
 # warning "No memory card." follows). How long it takes is the card's: a slow card's writes
@@ -251,6 +260,8 @@ class World:
         # the last wake.
         self.since_asking = None
         self.since_stop = None  # the seconds waited since MOVIE stopped a movie (MOVIE_AGAIN_SECONDS)
+        self.since_start = None  # the seconds waited since MOVIE started a movie (MOVIE_START_SECONDS)
+        self.start_pulled = False  # the card was pulled while that movie may still have been starting
         self.mounting = False  # a card went in with the camera on, its mount's end not waited for (MOUNTED_LINE)
         self.mount_comes = False  # a card went in with the camera on and stays in: its mount's end comes or came
         self.since_mount = None  # the seconds waited since a card went in with the camera on (MOUNT_SECONDS)
@@ -439,6 +450,10 @@ class World:
         return (self.elsewhere and not self.unanswered and not self.cut and not self.usb and not self.recording and
                 self.lv and self.slot is not None)
 
+    def starting(self):
+        """Whether the movie MOVIE last started may still be in its start (MOVIE_START_SECONDS)."""
+        return self.since_start is not None and self.since_start < MOVIE_START_SECONDS - 1e-9
+
     def asking(self):
         """A line after which the camera may ask the recovery's questions (ASKED_AFTER_SECONDS)."""
         self.since_asking = 0.0
@@ -467,6 +482,8 @@ class World:
             self.since_stop += float(w[1])
         if len(w) == 2 and w[0] == "wait" and self.since_mount is not None:
             self.since_mount += float(w[1])
+        if len(w) == 2 and w[0] == "wait" and self.since_start is not None:
+            self.since_start += float(w[1])
         self.recent = (self.recent + [line])[-len(self.ANSWERS):]
         if w[0] == "press":
             self.held.add(w[1])
@@ -480,6 +497,8 @@ class World:
                 if self.recording and self.slot is not None:
                     self.movie_cards.add(self.slot[1])
                 self.elsewhere = False
+                self.since_start = 0.0 if self.recording else None
+                self.start_pulled = False
                 if not self.recording:
                     self.asking()
                     self.since_stop = 0.0
@@ -494,6 +513,11 @@ class World:
                     self.movie_cards.discard(self.slot[1])
         elif w[:2] == ["insert", "card"]:
             self.slot = (w[2], w[3])
+            # The movie whose start outlived its card's pull records on the card put in.
+            if self.start_pulled and self.starting() and not (self.off or self.asleep):
+                self.recording = True
+                self.movie_cards.add(w[3])
+            self.start_pulled = False
             self.unanswered = self.unanswered or w[3] in self.movie_cards
             self.asking()
             # The boot's card and one put in while the camera sleeps are mounted as it starts.
@@ -509,6 +533,9 @@ class World:
             if self.again and self.slot is not None:
                 self.movie_cards.add(self.slot[1])
             self.slot = None
+            # Pulled while the movie may still start, it may go on with a card put back
+            # (MOVIE_START_SECONDS).
+            self.start_pulled = self.recording and self.starting()
             self.recording = False
             self.since_stop = self.since_mount = None
             self.mounting = self.mount_comes = False
@@ -533,6 +560,7 @@ class World:
             self.lv = w[2] == "off"
         elif w[0] == "poweroff":
             self.off, self.recording = True, False
+            self.since_start, self.start_pulled = None, False
             self.woke = self.started = False
             self.mounting = self.mount_comes = False
             self.since_mount = None
@@ -557,7 +585,8 @@ class World:
             self.mounting = False
         elif w[:2] == ["movie", "stop"]:
             # No movie records after it: stopped by its MOVIE, or none came to stop.
-            self.recording = self.elsewhere = False
+            self.recording = self.elsewhere = self.start_pulled = False
+            self.since_start = None
             self.asking()
             self.since_stop = 0.0
         elif w[0] == "answered":

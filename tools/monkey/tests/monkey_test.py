@@ -679,6 +679,22 @@ class Shrinking(unittest.TestCase):
                            monkey.ANSWERED_LINE, 'wait mark "App Start Comp." 30'], None),
             (self.MOVIE[:6] + [monkey.ANSWERED_LINE], "answered 30: the recovery's questions answered with SET or an "
                                                      "arrow held, or during a movie"),
+            # A card pulled and one put in within the movie's start: the start may go on and the
+            # movie record on the card put in, so the answers' wait and the cable come after its
+            # stop (seed 52521). Pulled or put in later, the card ended the movie.
+            (self.MOVIE[:6] + ["remove card vx", "wait 0.2", "insert card vx card.img", "wait 1", monkey.ANSWERED_LINE],
+             "line 14: answered 30: the recovery's questions answered with SET or an arrow held, or during a movie"),
+            (self.MOVIE[:6] + ["remove card vx", "wait 0.2", "insert card sd sd.img", "wait 1", "press MOVIE"],
+             "line 14: press MOVIE: MOVIE stopping a movie by a count of presses"),
+            (self.MOVIE[:6] + ["remove card vx", "wait 0.2", "insert card vx card.img", "wait 1", monkey.MOVIE_STOP_LINE,
+                               monkey.ANSWERED_LINE], None),
+            (self.MOVIE[:6] + ["wait 3", "remove card vx", "wait 0.2", "insert card vx card.img", "wait 1",
+                               monkey.MOVIE_STOP_LINE], "line 15: movie stop 30: a movie's stop with no movie started"),
+            (self.MOVIE[:6] + ["remove card vx", "wait 3", "insert card vx card.img", "wait 1", monkey.MOVIE_STOP_LINE],
+             "line 14: movie stop 30: a movie's stop with no movie started"),
+            (self.MOVIE[:6] + ["remove card vx", "poweroff", "suspended 60", "insert card vx card.img", "wake",
+                               'wait mark "Resume 11" 30', monkey.MOVIE_STOP_LINE],
+             "line 16: movie stop 30: a movie's stop with no movie started"),
         ]
         for lines, named in rows:
             with self.subTest(lines=lines):
@@ -690,9 +706,10 @@ class Shrinking(unittest.TestCase):
                     self.assertIn(named, got)
 
     def test_the_random_user_writes_only_what_its_rules_allow(self):
-        # The seeds 1 to 400, and a movie seed whose stop came with the focus hold held.
+        # The seeds 1 to 400, a movie seed whose stop came with the focus hold held, and one whose
+        # card was pulled and put back as its movie started.
         seeds = [(seed, monkey.PROFILES[n % len(monkey.PROFILES)]) for n, seed in enumerate(range(1, 401))]
-        for seed, profile in seeds + [(46897, "movie")]:
+        for seed, profile in seeds + [(46897, "movie"), (52521, "movie")]:
             with self.subTest(seed=seed, profile=profile):
                 self.assertIsNone(monkey.never_written(monkey.generate(seed, 300, profile)))
 
