@@ -46,11 +46,11 @@ void movie_answer(FileCtrlCallback callback, uint32_t left, uint32_t* out, uint3
 
 void movie_complete(uint32_t result) {
     if (s_mov.record.count > 0 && s_mov.record.list != nullptr) {
-        // The movie folder's tables follow the card again (site 224).
+        // The movie folder's tables follow the card again (site 224), the mounted card's.
         uint8_t code = FILE_DRV_CODE_NONE;
         if (file_img_SplitObjectNo(s_mov.record.list[0], &code, nullptr, nullptr) && code <= 1) {
             uint32_t first = s_mov.record.list[0];
-            uint32_t r = DFM_MovRefreshDir(&first, code);
+            uint32_t r = DFM_MovRefreshDir(&first, file_img_RecDfmDrive());
             if (r != DFM_ERR_OK) file_log_ErrHook(file_ctrl_ConvResult(r, 224), s_mov.number, 0, 224);
         }
     }
@@ -92,6 +92,10 @@ void movie_chmod_cb(const FmgrResult* r) {
 }
 
 // The movie's file in its folder (selected as the play folder): false when it has none.
+// The folder is the mounted card's, as for the other movie calls: the media server names
+// drive 0 in either slot, and an SD card's movie looked for on drive 0 was never found, so
+// its deletion dropped it from the AV index and left its files (the MP4 repair then asked
+// at once, over playback).
 bool movie_file_path(uint32_t object, uint32_t* result) {
     *result = FILE_CTRL_OK;
     uint8_t code = FILE_DRV_CODE_NONE;
@@ -100,16 +104,17 @@ bool movie_file_path(uint32_t object, uint32_t* result) {
         *result = FILE_CTRL_ERR_PARAM;
         return false;
     }
-    s_mov.drive = code;
+    const uint8_t on = file_img_RecDfmDrive();
+    s_mov.drive = on;
     std::memset(s_mov_path, 0, sizeof s_mov_path);
-    uint32_t lower = DFM_MovSetCurrentDir(code, DFM_MOV_KIND_PLAY, s_mov.folder);
+    uint32_t lower = DFM_MovSetCurrentDir(on, DFM_MOV_KIND_PLAY, s_mov.folder);
     if (lower != DFM_ERR_OK) {
         // A folder that is not on the card holds no movie; anything else stops the request.
         uint32_t r = file_ctrl_ConvResult(lower, 228);
         if (lower != DFM_ERR_NOT_DIR && lower != DFM_ERR_ARGUMENT) *result = r;
         return false;
     }
-    return DFM_MovGetPlayObjectPath(code, 64, s_mov.folder, s_mov.file, s_mov_path) == DFM_ERR_OK &&
+    return DFM_MovGetPlayObjectPath(on, 64, s_mov.folder, s_mov.file, s_mov_path) == DFM_ERR_OK &&
            std::strlen(s_mov_path) == kFolderPrefix + kMovieName;
 }
 

@@ -138,6 +138,50 @@ TEST_F(FileMovie, ProtectingAListSetsTheMovieFilesBitAndListsAMovieWithoutFile) 
     EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
 }
 
+// The media server names drive 0 in either slot: the movies are the mounted card's, in the SD
+// slot (the file server's drive 1) as in the Vexa Card slot. Protected, a movie stays and is
+// listed; the others go with every file of theirs, and the folder's table follows.
+class FileMovieSlot : public FileMovie, public ::testing::WithParamInterface<CardKind> {};
+
+TEST_P(FileMovieSlot, AMovieNamedOnDriveZeroIsTheMountedCards) {
+    FILE_REQUIRE_MTOOLS();
+    const CardKind kind = GetParam();
+    boot(kind == CardKind::Sd ? "fm-slot-sd" : "fm-slot-vx", kind,
+         {{"DCIM/100VXDCF/DSC00001.JPG"}, {"MP_ROOT/100ANV01/MAH00001.MP4", 4096},
+          {"MP_ROOT/100ANV01/MAH00002.MP4", 4096}, {"MP_ROOT/100ANV01/MAH00002.THM", 512}});
+    if (HasFatalFailure()) return;
+    uint32_t out[2] = {};
+    uint32_t protect[1] = {movie(100, 1)};
+    FileCtrlMovieDone marked = run(FILE_CTRL_SetAttrMultiMovie, protect, 1, out, 1);
+    EXPECT_EQ(marked.result, 0u);
+    EXPECT_EQ(marked.left, 0u) << std::hex << out[0];
+    EXPECT_TRUE(movie_read_only(attributes("MP_ROOT/100ANV01/MAH00001.MP4")));
+
+    uint32_t list[2] = {movie(100, 2), movie(100, 1)};
+    FileCtrlMovieDone done = run(FILE_CTRL_DeleteMultiMovie, list, 2, out);
+    EXPECT_EQ(done.result, 0u);
+    ASSERT_EQ(done.left, 1u);
+    EXPECT_EQ(out[0], movie(100, 1)) << std::hex << out[0];
+    std::string files = listing();
+    EXPECT_EQ(files.find("MAH00002"), std::string::npos) << files;
+    EXPECT_NE(files.find("MAH00001.MP4"), std::string::npos) << files;
+    EXPECT_NE(files.find("DSC00001.JPG"), std::string::npos) << files;
+    EXPECT_EQ(DFM_MovIsObjectExist(file_img_RecDfmDrive(), 100, 2), 0u) << "the folder's table";
+
+    uint32_t clear[1] = {movie(100, 1)};
+    EXPECT_EQ(run(FILE_CTRL_SetAttrMultiMovie, clear, 1, out, 0).left, 0u);
+    EXPECT_FALSE(movie_read_only(attributes("MP_ROOT/100ANV01/MAH00001.MP4")));
+    uint32_t one[1] = {movie(100, 1)};
+    EXPECT_EQ(run(FILE_CTRL_DeleteMultiMovie, one, 1, out).left, 0u);
+    EXPECT_TRUE(attributes("MP_ROOT/100ANV01/MAH00001.MP4").empty());
+    std::string fsck_out;
+    EXPECT_EQ(fsck(&fsck_out), 0) << fsck_out;
+}
+INSTANTIATE_TEST_SUITE_P(Slots, FileMovieSlot, ::testing::Values(CardKind::Vx, CardKind::Sd),
+                         [](const ::testing::TestParamInfo<CardKind>& info) {
+                             return std::string(info.param == CardKind::Sd ? "SdSlot" : "VexaCardSlot");
+                         });
+
 // The file detail of a movie: whether its file is read-only, as the media server asks it.
 TEST_F(FileMovie, TheFileDetailSaysWhetherAMoviesFileIsProtected) {
     FILE_REQUIRE_MTOOLS();
