@@ -25,7 +25,6 @@ struct MovieOp {
     uint32_t id;
     uint32_t position;
     uint32_t left;
-    uint8_t drive;
     uint16_t folder;
     uint16_t file;
     // Set by the file manager's task during the step: the movie's file went (46) or changed (47).
@@ -105,7 +104,6 @@ bool movie_file_path(uint32_t object, uint32_t* result) {
         return false;
     }
     const uint8_t on = file_img_RecDfmDrive();
-    s_mov.drive = on;
     std::memset(s_mov_path, 0, sizeof s_mov_path);
     uint32_t lower = DFM_MovSetCurrentDir(on, DFM_MOV_KIND_PLAY, s_mov.folder);
     if (lower != DFM_ERR_OK) {
